@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "rules/board.h"
+
+// The picture of a status line, as the status list shows it.
+enum StatusIcon : int { BlackStoneIcon = 0, WhiteStoneIcon = 1, NetworkIcon = 2, WaitingIcon = 3 };
+
+// What match play needs of the window it plays in. The main window implements it;
+// tests use a fake.
+class MatchWindow {
+public:
+    // Paints the stone of the value (Black or White) at the intersection; 1 <= column, row <= 19.
+    virtual void DrawStone(int column, int row, CellValue value) = 0;
+    // Appends one line at the end of the status list.
+    virtual void AddStatus(const QString& text, StatusIcon icon) = 0;
+    // Shows the notice modally; socket notifications go on while it is up.
+    virtual void ShowNotice(const QString& text) = 0;
+    // Closes the window, which ends the program once the running handler has returned.
+    virtual void CloseWindow() = 0;
+
+protected:
+    ~MatchWindow() = default;
+};

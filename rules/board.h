@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The content of one cell.
+enum CellValue : std::int32_t { Empty = 0, Black = -1, White = 1 };
+
+// The 19 x 19 cells of one game. Columns and rows are numbered 1 to 19; column 1 is the
+// leftmost line of the grid and row 1 the topmost. A default-constructed Board is all Empty.
+class Board {
+public:
+    static constexpr int Size = 19;
+
+    // 1 <= column, row <= 19; any other position throws std::out_of_range and touches nothing.
+    CellValue CellAt(int column, int row) const;
+    // Stores the value, replacing what the cell held. Same positions as CellAt.
+    void SetCell(int column, int row, CellValue value);
+
+    // True when five consecutive cells in a line (across, down or either diagonal) all hold
+    // the colour. Scans the whole board on every call and allocates nothing.
+    bool HasFive(CellValue colour) const;
+
+private:
+    // Column outer, row inner, so the cells of one column follow one another.
+    std::array<std::array<CellValue, Size>, Size> cells_{};
+};

@@ -1,0 +1,32 @@
+#include "toolkit/message_boxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "toolkit/application_title.h"
+
+namespace {
+
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::NoButton);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+void ShowNotice(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowErrorReport(const QString& message) {
+    ShowBox(QMessageBox::Critical, ErrorReportText(message));
+}
+
+QString ErrorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The plain notice: a modal box captioned with the application title, no icon, the text and
+// one "OK" button that is both the default and the cancel button (Enter, Esc and the close
+// box dismiss it). Its nested loop keeps handling socket notifications; returns once dismissed.
+void ShowNotice(const QString& text);
+
+// The default error report: the same box with the stop icon, showing ErrorReportText(message).
+void ShowErrorReport(const QString& message);
+
+// The message as the error report shows it: with "." added when its last character sorts
+// after ".".
+QString ErrorReportText(const QString& message);
