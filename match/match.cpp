@@ -1,0 +1,156 @@
+#include "match/match.h"
+
+#include <QString>
+#include <stdexcept>
+
+#include "rules/move_message.h"
+
+namespace {
+
+QString MoveText(int column, int row) {
+    return QStringLiteral("(%1,%2)").arg(column).arg(row);
+}
+
+QString HostLine(const QString& peerName, const QString& event) {
+    return QStringLiteral("主机") + peerName + event;
+}
+
+bool OnBoard(const Move& move) {
+    return move.column >= 1 && move.column <= Board::Size && move.row >= 1 &&
+           move.row <= Board::Size;
+}
+
+}  // namespace
+
+Match::Match(MatchWindow& window, TServerSocket& sockServer, TClientSocket& sockClient)
+    : window_(window), sockServer_(sockServer), sockClient_(sockClient) {
+    sockServer_.OnClientConnect = [this](TCustomWinSocket& s) { sockServerClientConnect(s); };
+    sockServer_.OnClientRead = [this](TCustomWinSocket& s) { sockServerClientRead(s); };
+    sockServer_.OnClientDisconnect = [this](TCustomWinSocket& s) { sockServerClientDisconnect(s); };
+    sockClient_.OnConnect = [this](TCustomWinSocket& s) { sockClientConnect(s); };
+    sockClient_.OnRead = [this](TCustomWinSocket& s) { sockClientRead(s); };
+}
+
+void Match::FormShow(int mode) {
+    state_.IsGuest = mode == 1;
+    sockServer_.SetPort(GamePort);
+    sockClient_.SetPort(GamePort);
+    if (!state_.IsGuest) {
+        sockServer_.Open();
+        window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+    } else {
+        sockClient_.Open();
+    }
+}
+
+void Match::PlayLocalMove(int column, int row) {
+    if (board_.CellAt(column, row) != Empty) {
+        window_.ShowNotice(QStringLiteral("此处已有棋子。"));
+        return;
+    }
+    if (state_.MovePending) {
+        window_.ShowNotice(QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。"));
+        return;
+    }
+    // A stone that could not be sent would leave the two boards different.
+    TCustomWinSocket* connection = OpenMoveConnection();
+    if (connection == nullptr) {
+        window_.ShowNotice(QStringLiteral("没有连接，不能行棋。"));
+        return;
+    }
+
+    const CellValue own = state_.IsGuest ? White : Black;
+    const StatusIcon icon = state_.IsGuest ? WhiteStoneIcon : BlackStoneIcon;
+    window_.DrawStone(column, row, own);
+    board_.SetCell(column, row, own);
+    window_.AddStatus(MoveText(column, row), icon);
+    connection->SendText(EncodeMove(column, row));
+    if (board_.HasFive(own)) {
+        window_.ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
+        window_.CloseWindow();
+    }
+    state_.MovePending = true;
+}
+
+TCustomWinSocket* Match::OpenMoveConnection() const {
+    TCustomWinSocket* connection =
+        state_.IsGuest ? &sockClient_.Socket()
+                       : (state_.Connected ? state_.OpponentSocket.data() : nullptr);
+    return connection != nullptr && connection->Connected() ? connection : nullptr;
+}
+
+void Match::sockServerClientConnect(TCustomWinSocket& socket) {
+    if (state_.Connected) {
+        socket.SendText(RejectionWord);
+        window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("连接失败")), NetworkIcon);
+        return;
+    }
+    state_.OpponentSocket = &socket;
+    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("已经连接")), NetworkIcon);
+    state_.Connected = true;
+}
+
+void Match::sockServerClientRead(TCustomWinSocket& socket) {
+    const std::string text = socket.ReceiveText();
+    if (&socket != state_.OpponentSocket.data()) {
+        return;  // a refused connection: its text is never a move
+    }
+    received_.Append(text);
+    ApplyWaitingMoves(White, WhiteStoneIcon);
+}
+
+void Match::sockServerClientDisconnect(TCustomWinSocket& socket) {
+    if (&socket == state_.OpponentSocket.data()) {
+        state_.OpponentSocket = nullptr;
+        received_.Clear();
+    }
+    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("下线")), NetworkIcon);
+}
+
+void Match::sockClientConnect(TCustomWinSocket&) {
+    window_.AddStatus(QStringLiteral("已经连接，可以开始"), NetworkIcon);
+}
+
+void Match::sockClientRead(TCustomWinSocket& socket) {
+    received_.Append(socket.ReceiveText());
+    if (received_.HoldsRejectionWord()) {
+        received_.Clear();
+        window_.ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
+        window_.CloseWindow();
+        return;
+    }
+    if (received_.MayBecomeRejectionWord()) {
+        return;
+    }
+    ApplyWaitingMoves(Black, BlackStoneIcon);
+}
+
+void Match::ApplyWaitingMoves(CellValue colour, StatusIcon icon) {
+    // A notice shown while a move is applied runs a nested loop in which further reads
+    // take their moves from the same stream, so each move leaves the stream before it is
+    // applied.
+    while (std::optional<std::string> message = received_.TakeMove()) {
+        try {
+            ApplyRemoteMove(*message, colour, icon);
+        } catch (...) {
+            received_.Clear();
+            throw;
+        }
+    }
+}
+
+void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon) {
+    const Move move = DecodeMove(text);
+    if (!OnBoard(move)) {
+        throw std::out_of_range("Received move (" + std::to_string(move.column) + "," +
+                                std::to_string(move.row) + ") is outside the board");
+    }
+    window_.DrawStone(move.column, move.row, colour);
+    board_.SetCell(move.column, move.row, colour);
+    window_.AddStatus(MoveText(move.column, move.row), icon);
+    if (board_.HasFive(colour)) {
+        window_.ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
+        window_.CloseWindow();
+    }
+    state_.MovePending = false;
+}

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QPointer>
-#include <QString>
 #include <string>
 
 #include "match/match_window.h"
+#include "match/message_stream.h"
 #include "rules/board.h"
 #include "toolkit/client_socket.h"
 #include "toolkit/custom_win_socket.h"
@@ -13,16 +13,30 @@
 // The port on which the host listens and to which the guest connects.
 inline constexpr int GamePort = 1600;
 
+// What a run knows of its match. One set per run: nothing resets it.
+struct MatchState {
+    // The role: false is the host (Black), true the guest (White).
+    bool IsGuest = false;
+    // The host's opponent's connection; cleared when it closes, and null once its object
+    // is freed, so it never dangles.
+    QPointer<TCustomWinSocket> OpponentSocket;
+    // The turn lock: a local move sets it, a received move clears it.
+    bool MovePending = false;
+    // The host has accepted its opponent; every later connection is refused. Never cleared.
+    bool Connected = false;
+};
+
 // The one game of a run, played against one other copy of the program. The main window
-// owns it beside its two socket components; the constructor binds the components' events
-// to the handlers below. The state is one set per run and is never reset.
+// owns it beside its two socket components, whose events the constructor binds to the
+// handlers below.
 class Match {
 public:
     Match(MatchWindow& window, TServerSocket& sockServer, TClientSocket& sockClient);
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
 
-    // Starts the match in the role of mode: 0 creates a game (host), 1 joins one (guest).
+    // Starts the match when the window is first shown: mode 0 creates a game (host),
+    // mode 1 joins one (guest).
     void FormShow(int mode);
 
     // The local player pressed the cell; 1 <= column, row <= 19.
@@ -34,19 +48,21 @@ public:
     void sockClientConnect(TCustomWinSocket& socket);
     void sockClientRead(TCustomWinSocket& socket);
 
+    const MatchState& State() const { return state_; }
     const Board& GetBoard() const { return board_; }
 
-    // The match state, readable for tests.
-    bool IsGuest = false;
-    QPointer<TCustomWinSocket> OpponentSocket;
-    bool MovePending = false;
-    bool Connected = false;
-
 private:
+    // The connection a local move goes out on, when it is open.
+    TCustomWinSocket* OpenMoveConnection() const;
+    // Applies every whole move that waits in the stream, in order.
+    void ApplyWaitingMoves(CellValue colour, StatusIcon icon);
     void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
 
     MatchWindow& window_;
     TServerSocket& sockServer_;
     TClientSocket& sockClient_;
+    MatchState state_;
     Board board_;
+    // The opponent's bytes not yet used (the host's opponent, or the guest's one connection).
+    MessageStream received_;
 };
