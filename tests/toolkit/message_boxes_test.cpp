@@ -1,0 +1,181 @@
+#include "toolkit/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHostAddress>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "toolkit/application_title.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("墨竹网络五子棋");
+
+// What a box showed while it was up.
+struct ShownBox {
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QStringList buttons;
+    bool okIsDefault = false;
+    bool okIsEscape = false;
+    bool dismissed = false;
+};
+
+QMessageBox* OpenBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Runs show() and, once its box is up, records it and hands it to dismiss. A box that
+// dismiss leaves open is closed by force, so a failing test ends instead of hanging.
+ShownBox WhileUp(const std::function<void()>& show,
+                 const std::function<void(QMessageBox&)>& dismiss) {
+    ShownBox shown;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&shown] {
+        if (QMessageBox* box = OpenBox()) {
+            shown.dismissed = false;
+            box->done(0);
+        }
+    });
+    QTimer inspect;
+    inspect.setSingleShot(true);
+    QObject::connect(&inspect, &QTimer::timeout, [&] {
+        QMessageBox* box = OpenBox();
+        if (!box) {
+            return;
+        }
+        shown.title = box->windowTitle();
+        shown.icon = box->icon();
+        shown.text = box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            shown.buttons << button->text();
+        }
+        if (box->buttons().size() == 1) {
+            shown.okIsDefault = box->defaultButton() == box->buttons().front();
+            shown.okIsEscape = box->escapeButton() == box->buttons().front();
+        }
+        shown.dismissed = true;
+        dismiss(*box);
+        rescue.start(0);
+    });
+    inspect.start(0);
+    show();
+    return shown;
+}
+
+}  // namespace
+
+class MessageBoxesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetApplicationTitle(kTitle); }
+
+    void noticeIsAPlainBoxThatEnterEscapeAndTheCloseBoxDismiss_data() {
+        QTest::addColumn<std::function<void(QMessageBox&)>>("dismiss");
+        QTest::newRow("Enter") << std::function<void(QMessageBox&)>(
+            [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        QTest::newRow("Esc") << std::function<void(QMessageBox&)>(
+            [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        QTest::newRow("close box")
+            << std::function<void(QMessageBox&)>([](QMessageBox& box) { box.close(); });
+        QTest::newRow("OK") << std::function<void(QMessageBox&)>(
+            [](QMessageBox& box) { QTest::mouseClick(box.buttons().front(), Qt::LeftButton); });
+    }
+    void noticeIsAPlainBoxThatEnterEscapeAndTheCloseBoxDismiss() {
+        QFETCH(std::function<void(QMessageBox&)>, dismiss);
+        const QString text = QStringLiteral("没有连接，不能行棋。");
+        const ShownBox shown = WhileUp([&] { ShowNotice(text); }, dismiss);
+        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(shown.okIsDefault);
+        QVERIFY(shown.okIsEscape);
+        QVERIFY(shown.dismissed);
+    }
+
+    // The default error report: the same box with the stop icon and the full stop rule applied.
+    void errorReportShowsTheStopIconAndTheCompletedText() {
+        const ShownBox shown =
+            WhileUp([] { ShowErrorReport(QStringLiteral("No address specified")); },
+                    [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.text, QStringLiteral("No address specified."));
+        QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(shown.okIsDefault);
+        QVERIFY(shown.okIsEscape);
+        QVERIFY(shown.dismissed);
+    }
+
+    // A received move must be applied while a notice is up: the box may not block the loop.
+    void socketNotificationsGoOnWhileANoticeIsUp() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket client;
+        bool acceptedWhileUp = false;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            if (QMessageBox* box = OpenBox()) {
+                acceptedWhileUp = true;
+                box->close();
+            }
+        });
+        QTimer connectSoon;
+        connectSoon.setSingleShot(true);
+        connect(&connectSoon, &QTimer::timeout, this,
+                [&] { client.connectToHost(QHostAddress::LocalHost, server.serverPort()); });
+        connectSoon.start(0);
+        // Should the connection never be seen, the box is closed so that the test fails.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, [] {
+            if (QMessageBox* box = OpenBox()) {
+                box->close();
+            }
+        });
+        rescue.start(10000);
+        ShowNotice(QStringLiteral("此处已有棋子。"));
+        QVERIFY(acceptedWhileUp);
+    }
+
+    void errorReportTextAddsAFullStopAfterCharactersAboveIt_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << QStringLiteral("'ER' is not a valid integer value")
+                                << QStringLiteral("'ER' is not a valid integer value.");
+        QTest::newRow("digit") << QStringLiteral("Asynchronous socket error 10061")
+                               << QStringLiteral("Asynchronous socket error 10061.");
+        QTest::newRow("quote") << QStringLiteral("on API 'bind'")
+                               << QStringLiteral("on API 'bind'");
+        QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
+        QTest::newRow("parenthesis")
+            << QStringLiteral("code (10048)") << QStringLiteral("code (10048)");
+        QTest::newRow("exclamation") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
+        QTest::newRow("slash") << QStringLiteral("a/") << QStringLiteral("a/.");
+        QTest::newRow("Chinese full stop")
+            << QStringLiteral("此处已有棋子。") << QStringLiteral("此处已有棋子。.");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void errorReportTextAddsAFullStopAfterCharactersAboveIt() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorReportText(message), shown);
+    }
+};
+
+QTEST_MAIN(MessageBoxesTest)
+#include "message_boxes_test.moc"

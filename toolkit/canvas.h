@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+// Drawing on a bitmap with the semantics of the Windows GDI, pixel for pixel and without
+// antialiasing. Coordinates are pixels of the image, x to the right and y downwards;
+// rectangles are given as left, top, right, bottom with the right and bottom edges
+// excluded. Pixels outside the image are left out.
+class TCanvas {
+public:
+    // The image (Format_RGB32) must outlive the canvas.
+    explicit TCanvas(QImage& image);
+
+    // Persist between calls. At start the brush is white and the pen black.
+    void SetBrushColor(const QColor& color);
+    void SetPenColor(const QColor& color);
+
+    // Fills [left, right) x [top, bottom) with the brush colour.
+    void FillRect(int left, int top, int right, int bottom);
+
+    // The current position, where the next LineTo starts. (0, 0) at start.
+    void MoveTo(int x, int y);
+    // A 1-pixel line in the pen colour from the current position to (x, y), which it leaves
+    // out; (x, y) becomes the current position.
+    void LineTo(int x, int y);
+
+    // Writes the text in the canvas font with its top-left corner at (x, y), on a box of the
+    // brush colour as wide as the text's advance and as high as the font's line.
+    // The canvas font is the platform's default: a small sans-serif 11 pixels high, in the
+    // window-text colour.
+    void TextOut(int x, int y, const QString& text);
+
+    // The ellipse inscribed in [left, right) x [top, bottom): its rim in the pen colour, its
+    // inside in the brush colour. It is symmetric about both axes of the box and touches all
+    // four of its sides, so ellipses in boxes that share an edge touch without overlapping.
+    void Ellipse(int left, int top, int right, int bottom);
+
+    // Runs after every drawing call.
+    std::function<void()> OnChange;
+
+private:
+    // Colours the pixels first..last of line y, as far as they lie in the image.
+    void FillSpan(int y, int first, int last, QRgb color);
+    void Changed();
+
+    QImage& image_;
+    QColor brush_ = Qt::white;
+    QColor pen_ = Qt::black;
+    QFont font_;
+    QColor fontColor_;
+    QPoint penPos_;
+};
