@@ -1,0 +1,154 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringList>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <cmath>
+#include <utility>
+
+#include "toolkit/exception_guard.h"
+#include "toolkit/message_boxes.h"
+#include "ui/status_icons.h"
+
+namespace {
+
+const QColor kBoardColour(45, 187, 234);
+// Pixels between neighbouring grid lines; the intersection of column c and row r lies at
+// (20c, 20r).
+constexpr int kPitch = 20;
+constexpr int kStoneRadius = 10;
+
+// "宋体" at a character height of 12 pixels. Where the system does not know the name, the
+// Ming face of the same kind that the program's packages install takes its place.
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN")});
+    font.setPixelSize(12);
+    return font;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      imgChessBoard(new TImage(this)),
+      lsvState(new QTreeWidget(this)),
+      match_(*this, sockServer, sockClient) {
+    setWindowTitle(QStringLiteral("墨竹网络五子棋"));
+    setFont(WindowFont());
+
+    imgChessBoard->setObjectName(QStringLiteral("imgChessBoard"));
+    imgChessBoard->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
+        Guard([&] { imgChessBoardMouseDown(button, x, y); });
+    };
+
+    for (int icon = 0; icon < int(imlChess.size()); ++icon) {
+        imlChess[icon] = QIcon(QPixmap::fromImage(DrawStatusIcon(StatusIcon(icon))));
+    }
+    lsvState->setObjectName(QStringLiteral("lsvState"));
+    // As laid out; FormCreate then fits its height to the picture.
+    lsvState->setGeometry(400, 0, 163, 401);
+    lsvState->setColumnCount(1);
+    lsvState->setHeaderHidden(true);
+    lsvState->header()->setStretchLastSection(true);
+    lsvState->setRootIsDecorated(false);
+    lsvState->setUniformRowHeights(true);
+    lsvState->setIconSize(QSize(16, 16));
+    lsvState->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lsvState->setSelectionMode(QAbstractItemView::SingleSelection);
+    lsvState->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Only the player's click marks a line: none becomes current when the list takes the focus.
+    lsvState->setCurrentIndex(QModelIndex());
+
+    Guard([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+    imgChessBoard->setGeometry(0, 0, 400, 400);
+    lsvState->setGeometry(imgChessBoard->width(), 0, lsvState->width(), imgChessBoard->height());
+    // The client area fits around the two controls, and the player cannot resize it.
+    setFixedSize(imgChessBoard->geometry().united(lsvState->geometry()).size());
+
+    TCanvas& canvas = imgChessBoard->Canvas();
+    canvas.SetBrushColor(kBoardColour);
+    canvas.FillRect(0, 0, imgChessBoard->width(), imgChessBoard->height());
+    canvas.SetPenColor(Qt::black);
+    const int last = kPitch * Board::Size;
+    for (int i = 1; i <= Board::Size; ++i) {
+        canvas.MoveTo(kPitch, kPitch * i);
+        canvas.LineTo(last, kPitch * i);
+        canvas.TextOut(kPitch * i - 6, 5, QString::number(i));
+    }
+    for (int i = 1; i <= Board::Size; ++i) {
+        canvas.MoveTo(kPitch * i, kPitch);
+        canvas.LineTo(kPitch * i, last);
+        canvas.TextOut(2, kPitch * i - 6, QString::number(i));
+    }
+}
+
+void TfrmMain::imgChessBoardMouseDown(Qt::MouseButton, int x, int y) {
+    // Rounded to the nearest cell, halfway values to the even one (the default rounding mode).
+    const int column = int(std::nearbyint(x / double(kPitch)));
+    const int row = int(std::nearbyint(y / double(kPitch)));
+    if (column < 1 || column > Board::Size || row < 1 || row > Board::Size) {
+        return;
+    }
+    match_.PlayLocalMove(column, row);
+}
+
+void TfrmMain::DrawStone(int column, int row, CellValue value) {
+    TCanvas& canvas = imgChessBoard->Canvas();
+    if (value == Black) {
+        canvas.SetPenColor(Qt::black);
+        canvas.SetBrushColor(Qt::black);
+    } else if (value == White) {
+        canvas.SetPenColor(Qt::white);
+        canvas.SetBrushColor(Qt::white);
+    }
+    canvas.Ellipse(kPitch * column - kStoneRadius, kPitch * row - kStoneRadius,
+                   kPitch * column + kStoneRadius, kPitch * row + kStoneRadius);
+}
+
+void TfrmMain::AddStatus(const QString& text, StatusIcon icon) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setIcon(0, imlChess.at(icon));
+    lsvState->addTopLevelItem(item);
+}
+
+void TfrmMain::ShowNotice(const QString& text) {
+    ::ShowNotice(text);
+}
+
+void TfrmMain::CloseWindow() {
+    close();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(shown_, true)) {
+        return;
+    }
+    Guard([this] {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                                 screen()->availableGeometry())
+                 .topLeft());
+        match_.FormShow(Mode);
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    Guard([this] { emit Closed(); });
+}

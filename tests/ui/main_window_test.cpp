@@ -1,0 +1,324 @@
+#include "ui/main_window.h"
+
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "toolkit/canvas.h"
+#include "toolkit/exception_guard.h"
+#include "toolkit/image_control.h"
+#include "ui/status_icons.h"
+
+namespace {
+
+const QRgb kBoard = qRgb(45, 187, 234);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+QImage BoardPicture(TfrmMain& window) {
+    return window.findChild<TImage*>(QStringLiteral("imgChessBoard"))
+        ->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QTreeWidget& StatusList(TfrmMain& window) {
+    return *window.findChild<QTreeWidget*>(QStringLiteral("lsvState"));
+}
+
+// The pixels of the area that have the colour.
+int Count(const QImage& image, const QRect& area, QRgb color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixel(x, y) == color;
+        }
+    }
+    return count;
+}
+
+QRect Extent(const QImage& image, const QRect& area, QRgb color) {
+    QRect extent;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) == color) {
+                extent |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return extent;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::string> reports_;
+
+private slots:
+    void init() {
+        reports_.clear();
+        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
+    }
+    void cleanup() { SetExceptionHandler(nullptr); }
+
+    // Every grid line starts on 20 and stops one pixel short of 380, so (380, 380) keeps
+    // the board colour; between the lines the board colour shows.
+    void gridLinesLeaveOutTheirEndPixel() {
+        TfrmMain window;
+        const QImage board = BoardPicture(window);
+        QCOMPARE(board.size(), QSize(400, 400));
+        for (int i = 1; i <= 19; ++i) {
+            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), kBlack), 360);
+            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), kBlack), 360);
+            QCOMPARE(board.pixel(19, 20 * i), kBoard);
+            QCOMPARE(board.pixel(20 * i, 19), kBoard);
+            QCOMPARE(board.pixel(381, 20 * i), kBoard);
+            QCOMPARE(board.pixel(20 * i, 381), kBoard);
+        }
+        QCOMPARE(board.pixel(380, 380), kBoard);
+        // Inside the grid, everything off the lines is board colour.
+        for (int y = 21; y < 380; ++y) {
+            for (int x = 21; x < 380; ++x) {
+                if (x % 20 != 0 && y % 20 != 0) {
+                    QCOMPARE(board.pixel(x, y), kBoard);
+                }
+            }
+        }
+        for (int i = 0; i < 400; ++i) {
+            QCOMPARE(board.pixel(i, 399), kBoard);
+            QCOMPARE(board.pixel(399, i), kBoard);
+        }
+    }
+
+    // The margins above and left of the grid hold exactly the numbers 1 to 19, written with the
+    // canvas font at (20i - 6, 5) and (2, 20i - 6) on boxes of board colour.
+    void numberLabelsStandAtTheirPlacesOnBoardColour() {
+        TfrmMain window;
+        const QImage board = BoardPicture(window);
+
+        QImage expected(400, 400, QImage::Format_RGB32);
+        TCanvas canvas(expected);
+        canvas.SetBrushColor(QColor(kBoard));
+        canvas.FillRect(0, 0, 400, 400);
+        for (int i = 1; i <= 19; ++i) {
+            canvas.TextOut(20 * i - 6, 5, QString::number(i));
+            canvas.TextOut(2, 20 * i - 6, QString::number(i));
+        }
+        const QRgb ink = QGuiApplication::palette().color(QPalette::WindowText).rgb();
+        int inkAbove = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (x < 20 || y < 20) {
+                    QCOMPARE(board.pixel(x, y), expected.pixel(x, y));
+                    QVERIFY(board.pixel(x, y) == kBoard || board.pixel(x, y) == ink);
+                    inkAbove += y < 20 && board.pixel(x, y) == ink;
+                }
+            }
+        }
+        QVERIFY(inkAbove > 19 * 6);
+        // Every label has ink, and none reaches the pixel next to the first line of the grid.
+        for (int i = 1; i <= 19; ++i) {
+            QVERIFY(Count(board, QRect(QPoint(20 * i - 6, 0), QPoint(20 * i + 9, 19)), ink) > 0);
+            QVERIFY(Count(board, QRect(QPoint(0, 20 * i - 6), QPoint(19, 20 * i + 9)), ink) > 0);
+        }
+        for (int i = 20; i < 380; ++i) {
+            QVERIFY2(board.pixel(i, 19) == kBoard, qPrintable(QString::number(i)));
+            QVERIFY2(board.pixel(19, i) == kBoard, qPrintable(QString::number(i)));
+        }
+    }
+
+    // A stone is a disc 20 pixels across on its intersection, drawn over the lines and the
+    // labels in row and column 1; stones of neighbouring intersections touch, never overlap.
+    void stonesCoverTheirBoxAndTouchTheirNeighbours() {
+        TfrmMain window;
+        const QImage empty = BoardPicture(window);
+        window.DrawStone(1, 1, White);
+        QImage board = BoardPicture(window);
+        QCOMPARE(Extent(board, board.rect(), kWhite), QRect(QPoint(10, 10), QPoint(29, 29)));
+        const int whiteDisc = Count(board, board.rect(), kWhite);
+        // Ink of the labels "1" above column 1 and left of row 1 is painted over.
+        int labelInkCovered = 0;
+        for (int y = 10; y < 30; ++y) {
+            for (int x = 10; x < 30; ++x) {
+                labelInkCovered += (x < 20 || y < 20) && x % 20 != 0 && y % 20 != 0 &&
+                                   empty.pixel(x, y) == kBlack && board.pixel(x, y) == kWhite;
+            }
+        }
+        QVERIFY(labelInkCovered > 0);
+
+        window.DrawStone(2, 1, Black);
+        window.DrawStone(1, 2, Black);
+        board = BoardPicture(window);
+        QCOMPARE(Count(board, board.rect(), kWhite), whiteDisc);
+        QCOMPARE(board.pixel(29, 19), kWhite);
+        QCOMPARE(board.pixel(30, 19), kBlack);
+        QCOMPARE(board.pixel(19, 29), kWhite);
+        QCOMPARE(board.pixel(19, 30), kBlack);
+        // Just outside the black disc at (2, 1), on neither a line nor a label.
+        QCOMPARE(board.pixel(50, 19), kBoard);
+        QCOMPARE(board.pixel(41, 30), kBoard);
+        QCOMPARE(board.pixel(49, 19), kBlack);
+
+        window.DrawStone(19, 19, White);
+        board = BoardPicture(window);
+        QCOMPARE(Extent(board, QRect(QPoint(300, 300), QPoint(399, 399)), kWhite),
+                 QRect(QPoint(370, 370), QPoint(389, 389)));
+    }
+
+    void windowHasAFixedClientAreaAndNoMaximiseBox() {
+        TfrmMain window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("墨竹网络五子棋"));
+        QCOMPARE(window.size(), QSize(563, 400));
+        QCOMPARE(window.minimumSize(), QSize(563, 400));
+        QCOMPARE(window.maximumSize(), QSize(563, 400));
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QCOMPARE(window.findChild<TImage*>(QStringLiteral("imgChessBoard"))->geometry(),
+                 QRect(0, 0, 400, 400));
+        QCOMPARE(StatusList(window).geometry(), QRect(400, 0, 163, 400));
+    }
+
+    // The list shows its lines in the window's font, a Song/Ming face 12 pixels high.
+    void statusListIsOneReadOnlyColumnInTheWindowFont() {
+        TfrmMain window;
+        QTreeWidget& list = StatusList(window);
+        QVERIFY(list.isHeaderHidden());
+        QCOMPARE(list.columnCount(), 1);
+        QVERIFY(list.header()->stretchLastSection());
+        QVERIFY(!list.rootIsDecorated());
+        QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list.iconSize(), QSize(16, 16));
+        const QFontInfo font(list.font());
+        QVERIFY2(font.family().contains(QStringLiteral("UMing")), qPrintable(font.family()));
+        QCOMPARE(font.pixelSize(), 12);
+    }
+
+    // Lines are appended in order with their icons; the program never selects one or scrolls,
+    // and nothing is dropped however many there are.
+    void statusLinesAreAppendedWithoutSelectingOrScrolling() {
+        TfrmMain window;
+        window.Mode = 1;  // no host name: the match reports it and listens on no port
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidget& list = StatusList(window);
+        window.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+        window.AddStatus(QStringLiteral("主机localhost已经连接"), NetworkIcon);
+        window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
+        window.AddStatus(QStringLiteral("(10,1)"), WhiteStoneIcon);
+        QCOMPARE(list.topLevelItemCount(), 4);
+        const QStringList texts{QStringLiteral("等待对方连接"),
+                                QStringLiteral("主机localhost已经连接"), QStringLiteral("(3,15)"),
+                                QStringLiteral("(10,1)")};
+        const StatusIcon icons[] = {WaitingIcon, NetworkIcon, BlackStoneIcon, WhiteStoneIcon};
+        for (int i = 0; i < 4; ++i) {
+            QTreeWidgetItem* item = list.topLevelItem(i);
+            QCOMPARE(item->text(0), texts[i]);
+            QCOMPARE(item->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                     DrawStatusIcon(icons[i]).convertToFormat(QImage::Format_ARGB32));
+        }
+        for (int i = 0; i < 1000; ++i) {
+            window.AddStatus(QStringLiteral("(%1,1)").arg(i % 19 + 1), BlackStoneIcon);
+        }
+        // The list takes the focus again, as when the player comes back to the window.
+        list.clearFocus();
+        list.setFocus(Qt::TabFocusReason);
+        QTest::qWait(0);
+        QCOMPARE(list.topLevelItemCount(), 1004);
+        QVERIFY(list.selectedItems().isEmpty());
+        QCOMPARE(list.currentItem(), nullptr);
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        QVERIFY(list.visualItemRect(list.topLevelItem(1003)).top() >= list.viewport()->height() ||
+                list.visualItemRect(list.topLevelItem(1003)).isEmpty());
+    }
+
+    // A click on a line highlights it across the whole width of the list.
+    void clickedLineIsSelectedAcrossItsWidth() {
+        TfrmMain window;
+        window.Mode = 1;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
+        QTreeWidget& list = StatusList(window);
+        const QRect line = list.visualItemRect(list.topLevelItem(0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          QPoint(list.viewport()->width() - 3, line.center().y()));
+        QCOMPARE(list.selectedItems(), QList<QTreeWidgetItem*>{list.topLevelItem(0)});
+        QCOMPARE(line.width(), list.viewport()->width());
+    }
+
+    // The first showing starts the match once, centred on the screen; a later showing does not
+    // start it again.
+    void firstShowingStartsTheMatchOnceAndCentresTheWindow() {
+        TfrmMain window;
+        window.Mode = 1;  // a guest without a host name: the match reports it at once
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(reports_, std::vector<std::string>{"No address specified"});
+        const QPoint offset =
+            window.frameGeometry().center() - window.screen()->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(reports_.size(), std::size_t(1));
+    }
+
+    // The program ends on Closed(), whether the player or match play closes the window.
+    void closingTheWindowEmitsClosed() {
+        TfrmMain byPlayer;
+        QSignalSpy playerClosed(&byPlayer, &TfrmMain::Closed);
+        byPlayer.close();
+        QCOMPARE(playerClosed.size(), 1);
+
+        TfrmMain byMatch;
+        byMatch.Mode = 1;
+        byMatch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&byMatch));
+        QSignalSpy matchClosed(&byMatch, &TfrmMain::Closed);
+        byMatch.CloseWindow();
+        QCOMPARE(matchClosed.size(), 1);
+        QVERIFY(!byMatch.isVisible());
+    }
+
+    // The status icons are 16 x 16 pictures on a transparent background, each its own.
+    void statusIconsAreDistinctPicturesOnTransparentGround() {
+        QSet<QByteArray> seen;
+        for (StatusIcon icon : {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
+            const QImage image = DrawStatusIcon(icon).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(16, 16));
+            int clear = 0;
+            int solid = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    clear += qAlpha(image.pixel(x, y)) == 0;
+                    solid += qAlpha(image.pixel(x, y)) == 255;
+                }
+            }
+            QVERIFY2(clear >= 16 && solid >= 32, qPrintable(QString::number(icon)));
+            seen << QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                               image.sizeInBytes());
+        }
+        QCOMPARE(seen.size(), 4);
+        // The stones by their middle: a dark one and a light one.
+        QVERIFY(qGray(DrawStatusIcon(BlackStoneIcon).pixel(8, 9)) < 60);
+        QVERIFY(qGray(DrawStatusIcon(WhiteStoneIcon).pixel(8, 9)) > 180);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

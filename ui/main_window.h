@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <array>
+
+#include "match/match.h"
+#include "match/match_window.h"
+#include "toolkit/client_socket.h"
+#include "toolkit/image_control.h"
+#include "toolkit/server_socket.h"
+
+class QCloseEvent;
+class QShowEvent;
+class QTreeWidget;
+
+// The window the game is played in: the board picture on the left, the status list on the
+// right. It holds the two socket components and the match played through them.
+class TfrmMain : public QWidget, public MatchWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // 0: the player creates a game (host); 1: the player joins one (guest). Set by the
+    // start-up dialog before the window is first shown.
+    int Mode = 0;
+
+    TServerSocket sockServer;
+    TClientSocket sockClient;
+
+    // MatchWindow
+    void DrawStone(int column, int row, CellValue value) override;
+    void AddStatus(const QString& text, StatusIcon icon) override;
+    void ShowNotice(const QString& text) override;
+    void CloseWindow() override;
+
+signals:
+    // The window was closed: the program ends.
+    void Closed();
+
+protected:
+    // The first showing starts the match.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Lays out the two controls and paints the empty board; runs once, before any showing.
+    void FormCreate();
+    // Hands a press inside the 19 x 19 cells to match play; any button counts.
+    void imgChessBoardMouseDown(Qt::MouseButton button, int x, int y);
+
+    // Children of the window, which deletes them.
+    TImage* imgChessBoard;
+    QTreeWidget* lsvState;
+    // Indexed by StatusIcon.
+    std::array<QIcon, 4> imlChess;
+
+    Match match_;
+    bool shown_ = false;
+};
