@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "toolkit/custom_win_socket.h"
+#include "toolkit/host_lookup.h"
+
+class QSocketNotifier;
 
 // The connecting component: resolves its host name in the background, connects to its
 // port and reports the connect and every read. Every notification runs on the GUI thread
@@ -29,6 +35,7 @@ public:
 
     // Returns at once; the lookup and the connection attempt go on in the background.
     // An empty host name throws NoAddressError() ("No address specified") at once.
+    // Does nothing while an attempt is under way or the connection is open.
     void Open();
 
     // The component's one connection; not Connected() until OnConnect.
@@ -37,5 +44,23 @@ public:
     Handler OnConnect;
     Handler OnRead;
 
-    // (private part: the implementer's)
+private:
+    void LookupFinished();
+    // Connects to the next address not tried yet; when none is left, reports the last
+    // attempt's error.
+    void TryNextAddress();
+    void AttemptFinished();
+    void Established(int descriptor);
+
+    QString host_;
+    int port_ = 0;
+    TCustomWinSocket* const socket_;
+    // Set while the lookup runs; freed with the component, so a late result goes nowhere.
+    QFutureWatcher<HostAddresses>* lookup_ = nullptr;
+    std::vector<SocketAddress> addresses_;
+    std::size_t nextAddress_ = 0;
+    int lastError_ = 0;
+    // A connect in progress, watched for writability.
+    int attempt_ = -1;
+    QSocketNotifier* attemptNotifier_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+class QSocketNotifier;
+
 #include "toolkit/custom_win_socket.h"
 
 // The listening component: listens on its port on every local address (IPv4 and IPv6),
@@ -24,7 +26,7 @@ public:
 
     // Binds and starts listening before it returns; listening lasts until the component is
     // destroyed. A failure (the port in use) throws ESocketError naming "bind" (or the call
-    // that failed).
+    // that failed), and nothing is left listening. Does nothing while active.
     void Open();
     bool Active() const;
 
@@ -42,5 +44,19 @@ public:
     // How many accepted connection objects exist now (for tests).
     int ConnectionCount() const;
 
-    // (private part: the implementer's)
+    // The port actually listened on, which Port() 0 leaves to the system; 0 while not
+    // active (for tests).
+    int ListeningPort() const;
+
+private:
+    // Takes every connection that waits, firing OnClientConnect for each.
+    void AcceptPending();
+    // Out of descriptors: the waiting connections stay queued until a retry shortly after,
+    // instead of the notifier firing again at once.
+    void PauseAccepting();
+    TCustomWinSocket::Events ConnectionEvents();
+
+    int port_ = 0;
+    int listener_ = -1;
+    QSocketNotifier* acceptNotifier_ = nullptr;
 };

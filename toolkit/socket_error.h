@@ -11,7 +11,8 @@ public:
 };
 
 // "Windows socket error: <system text> (<code>), on API '<api>'": a call that failed at once.
-// The text is strerror's, or gai_strerror's when api is the name lookup.
+// The text is strerror's, or gai_strerror's when api is the name lookup (for its EAI_SYSTEM,
+// strerror of the current errno, which the caller must have set to the lookup's).
 ESocketError SystemSocketError(int code, std::string_view api);
 
 // "Asynchronous socket error <code>": a failure reported later by the connection itself
