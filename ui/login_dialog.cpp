@@ -1,0 +1,192 @@
+#include "ui/login_dialog.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <stdexcept>
+#include <utility>
+
+#include "toolkit/exception_guard.h"
+#include "ui/about_dialog.h"
+#include "ui/logo.h"
+#include "ui/main_window.h"
+
+bool LoginOk = false;
+
+namespace {
+
+// "宋体" 12 pixels high; the program start maps the name to an installed face where the
+// system lacks it.
+QFont DialogFont() {
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    return font;
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                            int top) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(left, top, 49, 22);
+    return button;
+}
+
+// Gives the control the input focus, refusing one that cannot take it as the platform's
+// dialogs do; Qt alone would hand the focus to a control inside a hidden group.
+void SetFocus(QWidget& control) {
+    if (!control.isVisible() || !control.isEnabled()) {
+        throw std::runtime_error("Cannot focus a disabled or invisible window");
+    }
+    control.setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      frmMain_(frmMain),
+      frmAbout_(frmAbout),
+      rbCreate(new QRadioButton(QStringLiteral("建立游戏"), this)),
+      rbJoin(new QRadioButton(QStringLiteral("加入游戏"), this)),
+      gbServer(new QGroupBox(QStringLiteral("服务器设置"), this)),
+      spbOk(NewSpeedButton(this, QStringLiteral("spbOk"), QStringLiteral("确定"), 208, 8)),
+      spbExit(NewSpeedButton(this, QStringLiteral("spbExit"), QStringLiteral("退出"), 208, 112)),
+      Label2(new QLabel(QStringLiteral("主机名称"), gbServer)),
+      txtHost(new QLineEdit(gbServer)),
+      spbAbout(NewSpeedButton(this, QStringLiteral("spbAbout"), QStringLiteral("关于"), 208, 84)),
+      Image1(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("登录"));
+    setFont(DialogFont());
+    setFixedSize(263, 140);
+
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap::fromImage(DrawLogo()));
+    Image1->move(16, 4);
+    Image1->adjustSize();
+
+    rbCreate->setObjectName(QStringLiteral("rbCreate"));
+    rbCreate->setGeometry(16, 60, 73, 17);
+    rbCreate->setChecked(true);
+    rbCreate->installEventFilter(this);
+
+    rbJoin->setObjectName(QStringLiteral("rbJoin"));
+    rbJoin->setGeometry(120, 60, 73, 17);
+    rbJoin->installEventFilter(this);
+    connect(rbJoin, &QRadioButton::toggled, this,
+            [this](bool selected) { Guard([&] { rbJoinToggled(selected); }); });
+
+    gbServer->setObjectName(QStringLiteral("gbServer"));
+    gbServer->setGeometry(16, 80, 177, 53);
+    gbServer->hide();
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(8, 24, 48, 12);
+    txtHost->setObjectName(QStringLiteral("txtHost"));
+    txtHost->setGeometry(64, 20, 105, 20);
+    txtHost->installEventFilter(this);
+
+    connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
+    connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
+    connect(spbExit, &QToolButton::clicked, this, [this] { Guard([this] { spbExitClick(); }); });
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::rbCreateEnter() {
+    gbServer->hide();
+}
+
+void TfrmLogin::rbJoinEnter() {
+    gbServer->show();
+}
+
+void TfrmLogin::spbExitClick() {
+    LoginOk = false;
+    close();
+}
+
+void TfrmLogin::spbOkClick() {
+    if (rbCreate->isChecked()) {
+        frmMain_.Mode = 0;
+    }
+    if (rbJoin->isChecked()) {
+        frmMain_.Mode = 1;
+        frmMain_.sockClient.SetHost(txtHost->text());
+    }
+    LoginOk = true;
+    close();
+}
+
+// Qt's modal loop does not hand the activation back when it ends; the dialog takes it back
+// itself, so that its keys work again.
+void TfrmLogin::spbAboutClick() {
+    frmAbout_.exec();
+    activateWindow();
+}
+
+void TfrmLogin::txtHostKeyDown(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        spbOk->click();
+    }
+}
+
+void TfrmLogin::rbJoinClick() {
+    SetFocus(*txtHost);
+}
+
+// With the mouse and Space, Qt moves the focus before it selects; with the arrow keys it
+// selects first. Holding the click back until the focus arrives keeps gbServer visible
+// before the focus moves into txtHost either way.
+void TfrmLogin::rbJoinToggled(bool selected) {
+    joinClickPending_ = selected && !rbJoin->hasFocus();
+    if (selected && !joinClickPending_) {
+        rbJoinClick();
+    }
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == rbCreate) {
+            Guard([this] { rbCreateEnter(); });
+        } else if (watched == rbJoin) {
+            Guard([this] {
+                rbJoinEnter();
+                if (std::exchange(joinClickPending_, false)) {
+                    rbJoinClick();
+                }
+            });
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == txtHost) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        Guard([&] { txtHostKeyDown(key); });
+    }
+    // Nothing is consumed: the controls go on with their own handling.
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             screen()->availableGeometry())
+             .topLeft());
+}

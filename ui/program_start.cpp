@@ -1,0 +1,50 @@
+#include "ui/program_start.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QString>
+
+#include "toolkit/application_title.h"
+#include "ui/about_dialog.h"
+#include "ui/login_dialog.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// The program's three windows, created in this order and destroyed in the reverse one, all
+// before the application object. The start-up dialog opens the About dialog, which is
+// created after it: it only keeps the reference until then.
+struct Windows {
+    TfrmMain frmMain;
+    TfrmLogin frmLogin{frmMain, frmAbout};
+    TfrmAbout frmAbout;
+};
+
+}  // namespace
+
+void SubstituteWindowFont() {
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+}
+
+int RunProgram(int argc, char** argv) {
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.1.1.13"));
+    QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));
+    // The start-up dialog is closed before the main window is shown: that must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SubstituteWindowFont();
+
+    Windows windows;
+    windows.frmLogin.exec();
+    if (LoginOk) {
+        QObject::connect(&windows.frmMain, &TfrmMain::Closed, &application,
+                         &QCoreApplication::quit);
+        windows.frmMain.show();
+        application.exec();
+    }
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "ui/about_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modal_driver.h"
+#include "toolkit/exception_guard.h"
+#include "ui/logo.h"
+#include "ui/program_start.h"
+
+namespace {
+
+QLabel& Info(TfrmAbout& about) {
+    return *about.findChild<QLabel*>(QStringLiteral("lblInfo"));
+}
+
+QToolButton& Ok(TfrmAbout& about) {
+    return *about.findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+}
+
+// The pixels of the image within a tolerance of the colour.
+int CountNear(const QImage& image, QColor colour, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
+                     std::abs(pixel.green() - colour.green()) <= tolerance &&
+                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class AboutDialogTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::string> reports_;
+
+private slots:
+    // The dialog's looks are those of the program, with its font.
+    void initTestCase() { SubstituteWindowFont(); }
+    void init() {
+        reports_.clear();
+        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
+    }
+    void cleanup() {
+        QVERIFY2(reports_.empty(), reports_.empty() ? "" : reports_.front().c_str());
+        SetExceptionHandler(nullptr);
+    }
+
+    void controlsSitWhereTheFormPutsThem() {
+        TfrmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
+        QCOMPARE(about.size(), QSize(278, 210));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.font().family(), QStringLiteral("宋体"));
+        QCOMPARE(about.font().pixelSize(), 12);
+        const Qt::WindowFlags flags = about.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+
+        auto& image = *about.findChild<QLabel*>(QStringLiteral("Image1"));
+        QCOMPARE(image.geometry(), QRect(56, 12, 172, 40));
+        QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), DrawLogo());
+
+        QCOMPARE(Info(about).pos(), QPoint(24, 72));
+
+        auto& notice = *about.findChild<QLabel*>(QStringLiteral("Label1"));
+        QCOMPARE(notice.pos(), QPoint(16, 180));
+        QVERIFY(!notice.text().isEmpty());
+        QVERIFY(!notice.text().contains(QLatin1Char('\n')));
+        QCOMPARE(notice.font().family(), QStringLiteral("宋体"));
+        QCOMPARE(notice.font().pixelSize(), 12);
+        QVERIFY(notice.font().bold());
+        QCOMPARE(notice.palette().color(QPalette::WindowText), QColor(Qt::red));
+        // Sized to its one line, clear of the OK button.
+        QCOMPARE(notice.size(), notice.sizeHint());
+        QVERIFY(notice.geometry().right() < 216);
+
+        QCOMPARE(Ok(about).geometry(), QRect(216, 176, 49, 22));
+        QCOMPARE(Ok(about).text(), QStringLiteral("确定"));
+        QVERIFY(Ok(about).autoRaise());
+        QCOMPARE(Ok(about).focusPolicy(), Qt::NoFocus);
+    }
+
+    void infoIsSixCrLfLinesWithNoBreakAfterTheLast() {
+        TfrmAbout about;
+        const QString text = Info(about).text();
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0], QStringLiteral("版本：1.1.1"));
+        QCOMPARE(lines[1], QStringLiteral("适用平台：Windows98/NT/2000/ME/XP/2003"));
+        QVERIFY(!lines[2].isEmpty());
+        QVERIFY(!lines[3].isEmpty());
+        QCOMPARE(lines[4], QString());
+        QVERIFY(lines[5].startsWith(QStringLiteral("http://")));
+        for (const QString& line : lines) {
+            QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
+                     "a break that is not CR LF");
+        }
+    }
+
+    // The label shows each CR LF as a line break and nothing else: no stray glyph for the
+    // CR, the lines one below the other, all of them within the dialog and above the notice.
+    void infoShowsItsLinesLikePlainLineBreaks() {
+        TfrmAbout about;
+        QLabel& info = Info(about);
+        QLabel reference;
+        reference.setFont(info.font());
+        reference.setTextFormat(Qt::PlainText);
+        reference.setText(QString(info.text()).remove(QLatin1Char('\r')));
+        reference.adjustSize();
+        QCOMPARE(info.size(), reference.size());
+        QCOMPARE(info.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(info.height() >= 6 * info.fontMetrics().height());
+        QVERIFY(info.geometry().right() < about.width());
+        QVERIFY(info.geometry().bottom() < 180);
+    }
+
+    // OK and the close box both end the modal loop and hide the dialog, which comes back
+    // with the same text; Esc and Enter end nothing.
+    void okAndTheCloseBoxHideItAndItComesBackUnchanged() {
+        TfrmAbout about;
+        QPointer<TfrmAbout> alive = &about;
+        const QString text = Info(about).text();
+        int showing = 0;
+        ModalDriver driver(about, [&] {
+            ++showing;
+            QCOMPARE(Info(about).text(), text);
+            const QPoint centre = about.frameGeometry().center();
+            QVERIFY((centre - about.screen()->availableGeometry().center()).manhattanLength() <= 2);
+            QTest::keyClick(&about, Qt::Key_Escape);
+            QTest::keyClick(&about, Qt::Key_Return);
+            QTest::keyClick(&about, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(about.isVisible());
+            if (showing == 1) {
+                QTest::mouseClick(&Ok(about), Qt::LeftButton);
+            } else {
+                about.windowHandle()->close();
+            }
+            QVERIFY(!about.isVisible());
+        });
+        for (int i = 0; i < 3; ++i) {
+            about.exec();
+            QVERIFY(alive);
+            QVERIFY(!about.isVisible());
+        }
+        QCOMPARE(driver.Showings(), 3);
+        QVERIFY(!driver.LeftOpen());
+        QCOMPARE(Info(about).text(), text);
+    }
+
+    // A 24-bit picture of wood with black grid lines, dark and white stones and a
+    // turquoise title.
+    void logoIsTheWoodenBoardWithTheTurquoiseTitle() {
+        const QImage logo = DrawLogo();
+        QCOMPARE(logo.size(), QSize(172, 40));
+        QCOMPARE(logo.format(), QImage::Format_RGB888);
+        QCOMPARE(logo.depth(), 24);
+        const int all = logo.width() * logo.height();
+        QVERIFY(CountNear(logo, QColor(64, 224, 208), 40) > all / 20);
+        QVERIFY(CountNear(logo, QColor(200, 140, 80), 45) > all / 4);
+        QVERIFY(CountNear(logo, QColor(10, 10, 10), 30) > all / 50);
+        QVERIFY(CountNear(logo, QColor(240, 240, 238), 20) > all / 100);
+        QCOMPARE(DrawLogo(), logo);
+    }
+};
+
+QTEST_MAIN(AboutDialogTest)
+#include "about_dialog_test.moc"

@@ -1,0 +1,434 @@
+#include "ui/login_dialog.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modal_driver.h"
+#include "toolkit/exception_guard.h"
+#include "ui/about_dialog.h"
+#include "ui/logo.h"
+#include "ui/main_window.h"
+#include "ui/program_start.h"
+
+namespace {
+
+template <typename Control>
+Control& Find(QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    if (!control) {
+        qFatal("no control %s", name);
+    }
+    return *control;
+}
+
+// How a step ends the dialog or confirms it.
+enum class Way { OkButton, ExitButton, CloseCall, WindowSystemClose };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+// The start-up dialog driven inside its own modal loop, as the program shows it.
+class LoginDialogTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::string> reports_;
+    std::unique_ptr<TfrmMain> frmMain_;
+    std::unique_ptr<TfrmAbout> frmAbout_;
+    std::unique_ptr<TfrmLogin> frmLogin_;
+
+    TfrmLogin& Login() { return *frmLogin_; }
+    QRadioButton& Create() { return Find<QRadioButton>(Login(), "rbCreate"); }
+    QRadioButton& Join() { return Find<QRadioButton>(Login(), "rbJoin"); }
+    QGroupBox& Server() { return Find<QGroupBox>(Login(), "gbServer"); }
+    QLineEdit& Host() { return Find<QLineEdit>(Login(), "txtHost"); }
+    QToolButton& Button(const char* name) { return Find<QToolButton>(Login(), name); }
+
+    // Shows the dialog modally, runs the steps inside its loop and returns once the loop
+    // has ended; fails when the steps did not end it themselves and closeExpected is set.
+    void RunLogin(const std::function<void()>& steps, bool closeExpected = true) {
+        ModalDriver driver(Login(), steps);
+        Login().exec();
+        QCOMPARE(driver.Showings(), 1);
+        if (closeExpected) {
+            QVERIFY2(!driver.LeftOpen(), "the steps did not end the dialog");
+        }
+    }
+
+    void Click(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
+
+    // The player's way of choosing to join: the mouse on "加入游戏", then the host typed
+    // where the focus went.
+    void JoinAndType(const QString& host) {
+        Click(Join());
+        QCOMPARE(QApplication::focusWidget(), &Host());
+        QTest::keyClicks(QApplication::focusWidget(), host);
+    }
+
+    void End(Way way) {
+        switch (way) {
+            case Way::OkButton:
+                Click(Button("spbOk"));
+                break;
+            case Way::ExitButton:
+                Click(Button("spbExit"));
+                break;
+            case Way::CloseCall:
+                Login().close();
+                break;
+            case Way::WindowSystemClose:
+                // The path a WM_DELETE_WINDOW or Alt+F4 takes through Qt's platform layer.
+                Login().windowHandle()->close();
+                break;
+        }
+    }
+
+private slots:
+    void initTestCase() { SubstituteWindowFont(); }
+    void init() {
+        reports_.clear();
+        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
+        LoginOk = false;
+        frmMain_ = std::make_unique<TfrmMain>();
+        frmAbout_ = std::make_unique<TfrmAbout>();
+        frmLogin_ = std::make_unique<TfrmLogin>(*frmMain_, *frmAbout_);
+    }
+    void cleanup() {
+        frmLogin_.reset();
+        frmAbout_.reset();
+        frmMain_.reset();
+        QVERIFY2(reports_.empty(), reports_.empty() ? "" : reports_.front().c_str());
+        SetExceptionHandler(nullptr);
+    }
+
+    // The form: a wrong position, caption or setting shows here.
+    void controlsSitWhereTheFormPutsThem() {
+        QCOMPARE(Login().windowTitle(), QStringLiteral("登录"));
+        QCOMPARE(Login().size(), QSize(263, 140));
+        QCOMPARE(Login().minimumSize(), Login().maximumSize());
+        QCOMPARE(Login().font().family(), QStringLiteral("宋体"));
+        QCOMPARE(Login().font().pixelSize(), 12);
+        const Qt::WindowFlags flags = Login().windowFlags();
+        QVERIFY(flags & Qt::WindowTitleHint);
+        for (Qt::WindowType hint :
+             {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint}) {
+            QVERIFY2(!(flags & hint), "the title bar has a button");
+        }
+
+        struct Expected {
+            const char* name;
+            QRect geometry;
+            QString text;
+        };
+        const Expected expected[] = {
+            {"rbCreate", {16, 60, 73, 17}, QStringLiteral("建立游戏")},
+            {"rbJoin", {120, 60, 73, 17}, QStringLiteral("加入游戏")},
+            {"gbServer", {16, 80, 177, 53}, QStringLiteral("服务器设置")},
+            {"Label2", {8, 24, 48, 12}, QStringLiteral("主机名称")},
+            {"txtHost", {64, 20, 105, 20}, QString()},
+            {"spbOk", {208, 8, 49, 22}, QStringLiteral("确定")},
+            {"spbAbout", {208, 84, 49, 22}, QStringLiteral("关于")},
+            {"spbExit", {208, 112, 49, 22}, QStringLiteral("退出")},
+        };
+        for (const Expected& control : expected) {
+            QWidget& widget = Find<QWidget>(Login(), control.name);
+            QCOMPARE(widget.geometry(), control.geometry);
+            QString text = widget.property("text").toString();
+            if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+                text = group->title();
+            }
+            QCOMPARE(text, control.text);
+        }
+        // In the program's font the captions fit their controls.
+        QVERIFY(Create().sizeHint().width() <= Create().width());
+        QVERIFY(Join().sizeHint().width() <= Join().width());
+        QLabel& label = Find<QLabel>(Login(), "Label2");
+        QVERIFY(label.sizeHint().width() <= label.width());
+        QVERIFY(label.fontMetrics().height() <= label.height());
+        QCOMPARE(Find<QLabel>(Login(), "Label2").parentWidget(), &Server());
+        QCOMPARE(Host().parentWidget(), &Server());
+        for (const char* name : {"spbOk", "spbAbout", "spbExit"}) {
+            QVERIFY(Button(name).autoRaise());
+            QCOMPARE(Button(name).focusPolicy(), Qt::NoFocus);
+        }
+
+        QLabel& image = Find<QLabel>(Login(), "Image1");
+        QCOMPARE(image.geometry(), QRect(16, 4, 172, 40));
+        QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), DrawLogo());
+    }
+
+    // At start "建立游戏" is selected and has the focus, the server group is hidden and
+    // Tab finds no other stop.
+    void startsWithCreateSelectedAndTheServerGroupHidden() {
+        RunLogin([this] {
+            QVERIFY(Create().isChecked());
+            QVERIFY(!Join().isChecked());
+            QVERIFY(!Server().isVisible());
+            QCOMPARE(QApplication::focusWidget(), &Create());
+            QTest::keyClick(&Create(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), &Create());
+            QVERIFY(!Server().isVisible());
+            const QPoint centre = Login().frameGeometry().center();
+            const QPoint screenCentre = Login().screen()->availableGeometry().center();
+            QVERIFY((centre - screenCentre).manhattanLength() <= 2);
+            Click(Button("spbExit"));
+        });
+    }
+
+    void okHandsOnTheRoleAndTheHostAsTyped_data() {
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("create, as at start") << false << QString() << 0 << QString();
+        QTest::newRow("join a named host")
+            << true << QStringLiteral("gomoku-box") << 1 << QStringLiteral("gomoku-box");
+        QTest::newRow("join with no name") << true << QString() << 1 << QString();
+        QTest::newRow("join, spaces kept")
+            << true << QStringLiteral("  far away ") << 1 << QStringLiteral("  far away ");
+    }
+    void okHandsOnTheRoleAndTheHostAsTyped() {
+        QFETCH(bool, join);
+        QFETCH(QString, typed);
+        QFETCH(int, mode);
+        QFETCH(QString, host);
+        // The opposite of what OK must write, so that a missing write shows.
+        frmMain_->Mode = 1 - mode;
+
+        RunLogin([&] {
+            if (join) {
+                JoinAndType(typed);
+            }
+            Click(Button("spbOk"));
+            QVERIFY(!Login().isVisible());
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->Mode, mode);
+        QCOMPARE(frmMain_->sockClient.Host(), host);
+        QVERIFY(!frmMain_->isVisible());
+    }
+
+    void enterInTheHostFieldActsAsOk_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Alt+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << (Qt::KeypadModifier | Qt::ControlModifier);
+    }
+    void enterInTheHostFieldActsAsOk() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QSignalSpy fieldSawTheKey(&Host(), &QLineEdit::returnPressed);
+
+        RunLogin([&] {
+            JoinAndType(QStringLiteral("peer"));
+            QTest::keyClick(&Host(), Qt::Key(key), modifiers);
+            QVERIFY(!Login().isVisible());
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("peer"));
+        // The key was not consumed: the field still had its own handling of it.
+        QCOMPARE(fieldSawTheKey.count(), 1);
+    }
+
+    // Enter confirms only in the host field; Esc closes nothing anywhere.
+    void enterElsewhereAndEscDoNothing() {
+        RunLogin([this] {
+            QTest::keyClick(&Create(), Qt::Key_Return);
+            QTest::keyClick(&Create(), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(&Create(), Qt::Key_Escape);
+            JoinAndType(QStringLiteral("kept"));
+            QTest::keyClick(&Host(), Qt::Key_Escape);
+            QVERIFY(Login().isVisible());
+            QVERIFY(!LoginOk);
+            QCOMPARE(Host().text(), QStringLiteral("kept"));
+            Click(Button("spbOk"));
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("kept"));
+    }
+
+    void everyOtherCloseLeavesLoginOkFalse_data() {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("退出") << Way::ExitButton;
+        QTest::newRow("close()") << Way::CloseCall;
+        QTest::newRow("window system's close request") << Way::WindowSystemClose;
+    }
+    void everyOtherCloseLeavesLoginOkFalse() {
+        QFETCH(Way, way);
+        QPointer<TfrmLogin> dialog = frmLogin_.get();
+
+        RunLogin([&] {
+            JoinAndType(QStringLiteral("unused"));
+            End(way);
+            QVERIFY(!Login().isVisible());
+        });
+        QVERIFY(!LoginOk);
+        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->sockClient.Host(), QString());
+        // Hidden, not destroyed, with its state kept.
+        QVERIFY(dialog);
+        QVERIFY(Join().isChecked());
+        QCOMPARE(Host().text(), QStringLiteral("unused"));
+    }
+
+    // The About dialog comes and goes over the start-up dialog, which keeps its state and
+    // takes input again each time.
+    void aboutOpenedRepeatedlyLeavesTheDialogAsItWas() {
+        int aboutShowings = 0;
+        ModalDriver about(*frmAbout_, [&] {
+            ++aboutShowings;
+            QVERIFY(Login().isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), frmAbout_.get());
+            // The start-up dialog beneath takes no input.
+            QTest::keyClick(Login().windowHandle(), Qt::Key_X);
+            if (aboutShowings % 2) {
+                Click(Find<QToolButton>(*frmAbout_, "SpeedButton1"));
+            } else {
+                frmAbout_->windowHandle()->close();
+            }
+            QVERIFY(!frmAbout_->isVisible());
+        });
+
+        RunLogin([this] {
+            JoinAndType(QStringLiteral("box"));
+            for (int i = 0; i < 3; ++i) {
+                Click(Button("spbAbout"));
+                QVERIFY(Login().isVisible());
+                QVERIFY(Join().isChecked());
+                QVERIFY(Server().isVisible());
+                QTRY_VERIFY(Login().isActiveWindow());
+                QTest::keyClick(Login().windowHandle(), char('0' + i));
+            }
+            Click(Button("spbOk"));
+        });
+        QCOMPARE(aboutShowings, 3);
+        QVERIFY(!about.LeftOpen());
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("box012"));
+    }
+
+    // Pressed on "加入游戏" and released elsewhere: the group shows, but the selection and
+    // with it OK stay with "建立游戏".
+    void pressOnJoinReleasedOutsideKeepsCreate() {
+        RunLogin([this] {
+            QTest::mousePress(&Join(), Qt::LeftButton);
+            QTest::mouseRelease(&Login(), Qt::LeftButton, {}, QPoint(200, 60));
+            QVERIFY(Server().isVisible());
+            QVERIFY(Create().isChecked());
+            QVERIFY(!Join().isChecked());
+            QTest::mouseClick(&Host(), Qt::LeftButton);
+            QTest::keyClicks(&Host(), QStringLiteral("ignored"));
+            Click(Button("spbOk"));
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->sockClient.Host(), QString());
+    }
+
+    void joinThenCreateKeepsTheTextButUsesItNot() {
+        RunLogin([this] {
+            JoinAndType(QStringLiteral("typed"));
+            Click(Create());
+            QVERIFY(!Server().isVisible());
+            QCOMPARE(Host().text(), QStringLiteral("typed"));
+            Click(Button("spbOk"));
+        });
+        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->sockClient.Host(), QString());
+    }
+
+    // Whatever order Qt reports focus and selection in, the group is visible before the
+    // focus moves into the host field: a reversed order reports "Cannot focus ...".
+    void joiningByAnyInputShowsTheGroupBeforeTheFocusMoves_data() {
+        QTest::addColumn<QString>("keys");
+        // m: mouse click on 加入游戏; p: pressed there, released outside; other letters keys.
+        QTest::newRow("mouse") << QStringLiteral("m");
+        QTest::newRow("arrow Right") << QStringLiteral("R");
+        QTest::newRow("press outside, then Space") << QStringLiteral("pS");
+        QTest::newRow("press outside, Tab to the field, Shift+Tab back, Space")
+            << QStringLiteral("pTBS");
+        QTest::newRow("arrows there, back and there again") << QStringLiteral("RBLR");
+    }
+    void joiningByAnyInputShowsTheGroupBeforeTheFocusMoves() {
+        QFETCH(QString, keys);
+        RunLogin([&] {
+            for (QChar step : keys) {
+                QWidget* focus = QApplication::focusWidget();
+                switch (step.unicode()) {
+                    case 'm':
+                        Click(Join());
+                        break;
+                    case 'p':
+                        QTest::mousePress(&Join(), Qt::LeftButton);
+                        QTest::mouseRelease(&Login(), Qt::LeftButton, {}, QPoint(200, 60));
+                        break;
+                    case 'R':
+                        QTest::keyClick(focus, Qt::Key_Right);
+                        break;
+                    case 'S':
+                        QTest::keyClick(focus, Qt::Key_Space);
+                        break;
+                    case 'T':
+                        QTest::keyClick(focus, Qt::Key_Tab);
+                        QCOMPARE(QApplication::focusWidget(), &Host());
+                        break;
+                    case 'B':
+                        QTest::keyClick(focus, Qt::Key_Backtab);
+                        break;
+                    case 'L':
+                        QTest::keyClick(focus, Qt::Key_Left);
+                        QVERIFY(!Server().isVisible());
+                        break;
+                }
+            }
+            QVERIFY(Join().isChecked());
+            QVERIFY(Server().isVisible());
+            QCOMPARE(QApplication::focusWidget(), &Host());
+            QTest::keyClicks(&Host(), QStringLiteral("h"));
+            Click(Button("spbOk"));
+        });
+        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("h"));
+    }
+
+    // Back from the host field to "建立游戏" by keys hides the group again.
+    void arrowBackToCreateHidesTheGroup() {
+        RunLogin([this] {
+            JoinAndType(QStringLiteral("x"));
+            QTest::keyClick(&Host(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), &Join());
+            QVERIFY(Server().isVisible());
+            QTest::keyClick(&Join(), Qt::Key_Left);
+            QCOMPARE(QApplication::focusWidget(), &Create());
+            QVERIFY(Create().isChecked());
+            QVERIFY(!Server().isVisible());
+            Click(Button("spbOk"));
+        });
+        QCOMPARE(frmMain_->Mode, 0);
+    }
+};
+
+QTEST_MAIN(LoginDialogTest)
+#include "login_dialog_test.moc"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QImage>
+
+// The product logo that both dialogs show: a close view of a wooden board with a few stones
+// along its left edge and the product title across it. 172 x 40 pixels, Format_RGB888.
+QImage DrawLogo();
