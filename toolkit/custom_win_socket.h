@@ -59,12 +59,15 @@ private:
     // Closes the descriptor (nothing when it is not open) and, for an accepted connection,
     // has the object freed; no event is fired.
     void Close();
+    // Closes the descriptor and drops its notifiers, and nothing else (also on destruction).
     void ReleaseDescriptor();
 
     // Runs step inside Guard as one dispatch on this connection. A connection that is to
     // be freed is handed to deleteLater only once its outermost dispatch has returned, so
     // a handler whose nested event loop saw the connection close still holds a live object.
     void Dispatch(const std::function<void()>& step);
+    // Tells data from an orderly close and from a break-off, which is raised as
+    // "Asynchronous socket error <code>".
     void ReadNotified();
     // Sends what it can of the outgoing queue; throws as SendText does.
     void Flush();

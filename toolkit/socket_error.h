@@ -12,7 +12,7 @@ public:
 
 // "Windows socket error: <system text> (<code>), on API '<api>'": a call that failed at once.
 // The text is strerror's, or gai_strerror's when api is the name lookup (for its EAI_SYSTEM,
-// strerror of the current errno, which the caller must have set to the lookup's).
+// strerror of errno: call it on the lookup's thread, right after the lookup).
 ESocketError SystemSocketError(int code, std::string_view api);
 
 // "Asynchronous socket error <code>": a failure reported later by the connection itself
