@@ -96,7 +96,8 @@ void Match::sockServerClientRead(TCustomWinSocket& socket) {
         return;  // a refused connection: its text is never a move
     }
     received_.Append(text);
-    ApplyWaitingMoves(White, WhiteStoneIcon);
+    while (ApplyNextMove(White, WhiteStoneIcon)) {
+    }
 }
 
 void Match::sockServerClientDisconnect(TCustomWinSocket& socket) {
@@ -113,30 +114,33 @@ void Match::sockClientConnect(TCustomWinSocket&) {
 
 void Match::sockClientRead(TCustomWinSocket& socket) {
     received_.Append(socket.ReceiveText());
-    if (received_.HoldsRejectionWord()) {
-        received_.Clear();
-        window_.ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
-        window_.CloseWindow();
-        return;
-    }
-    if (received_.MayBecomeRejectionWord()) {
-        return;
-    }
-    ApplyWaitingMoves(Black, BlackStoneIcon);
+    do {
+        if (received_.HoldsRejectionWord()) {
+            received_.Clear();
+            window_.ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
+            window_.CloseWindow();
+            return;
+        }
+        if (received_.MayBecomeRejectionWord()) {
+            return;
+        }
+    } while (ApplyNextMove(Black, BlackStoneIcon));
 }
 
-void Match::ApplyWaitingMoves(CellValue colour, StatusIcon icon) {
+bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
     // A notice shown while a move is applied runs a nested loop in which further reads
-    // take their moves from the same stream, so each move leaves the stream before it is
-    // applied.
-    while (std::optional<std::string> message = received_.TakeMove()) {
-        try {
-            ApplyRemoteMove(*message, colour, icon);
-        } catch (...) {
-            received_.Clear();
-            throw;
-        }
+    // take their moves from the same stream, so the move leaves the stream first.
+    std::optional<std::string> message = received_.TakeMove();
+    if (!message) {
+        return false;
     }
+    try {
+        ApplyRemoteMove(*message, colour, icon);
+    } catch (...) {
+        received_.Clear();
+        throw;
+    }
+    return true;
 }
 
 void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon) {

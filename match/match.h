@@ -54,8 +54,8 @@ public:
 private:
     // The connection a local move goes out on, when it is open.
     TCustomWinSocket* OpenMoveConnection() const;
-    // Applies every whole move that waits in the stream, in order.
-    void ApplyWaitingMoves(CellValue colour, StatusIcon icon);
+    // Applies the next whole move waiting in the stream; false when none waits.
+    bool ApplyNextMove(CellValue colour, StatusIcon icon);
     void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
 
     MatchWindow& window_;

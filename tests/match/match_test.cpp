@@ -319,7 +319,7 @@ void MatchTest::movesArriveWhateverTheReadsCutThem() {
     QCOMPARE(window.stones.back(), (Stone{7, 8, White}));
     QTest::qWait(50);
     QCOMPARE(window.stones.size(), std::size_t(3));
-    opponent.Send("1");
+    opponent.Send("01");
     QVERIFY(WaitForStones(4));
     QCOMPARE(window.stones.back(), (Stone{16, 1, White}));
     QCOMPARE(errors, QStringList());
@@ -509,8 +509,9 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
     QCOMPARE(window.stones.back(), (Stone{1, 1, Black}));
     QVERIFY(!match->State().MovePending);
 
-    // The losing notice is up when one more move arrives: it too is applied in full,
-    // and the window closes once the notice is dismissed.
+    // The losing notice is up when one more move arrives: it too is applied in full, finds
+    // the five again with a notice of its own, and each notice closes the window once
+    // dismissed.
     link->write("010201030104");
     QVERIFY(WaitForStones(5));
     window.whileNoticeIsUp = [&] {
@@ -519,8 +520,8 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
         QVERIFY(WaitForStones(7));
     };
     link->write("0105");
-    QTRY_COMPARE(window.closeCount, 1);
-    QCOMPARE(window.notices, (QStringList{kLocked, kLost}));
+    QTRY_COMPARE(window.closeCount, 2);
+    QCOMPARE(window.notices, (QStringList{kLocked, kLost, kLost}));
     QCOMPARE(window.stones.back(), (Stone{19, 19, Black}));
     QCOMPARE(errors, QStringList());
 }
