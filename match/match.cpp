@@ -95,6 +95,10 @@ void Match::sockServerClientRead(TCustomWinSocket& socket) {
     if (&socket != state_.OpponentSocket.data()) {
         return;  // a refused connection: its text is never a move
     }
+    OpponentTextArrived(text);
+}
+
+void Match::OpponentTextArrived(std::string_view text) {
     received_.Append(text);
     while (ApplyNextMove(White, WhiteStoneIcon)) {
     }
@@ -113,7 +117,11 @@ void Match::sockClientConnect(TCustomWinSocket&) {
 }
 
 void Match::sockClientRead(TCustomWinSocket& socket) {
-    received_.Append(socket.ReceiveText());
+    HostTextArrived(socket.ReceiveText());
+}
+
+void Match::HostTextArrived(std::string_view text) {
+    received_.Append(text);
     do {
         if (received_.HoldsRejectionWord()) {
             received_.Clear();

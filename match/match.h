@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <string>
+#include <string_view>
 
 #include "match/match_window.h"
 #include "match/message_stream.h"
@@ -47,6 +48,11 @@ public:
     void sockServerClientDisconnect(TCustomWinSocket& socket);
     void sockClientConnect(TCustomWinSocket& socket);
     void sockClientRead(TCustomWinSocket& socket);
+
+    // What one read brings: on the host from its opponent's connection, on the guest from
+    // its own. The read handlers call them; tests and fuzzing feed them directly.
+    void OpponentTextArrived(std::string_view text);
+    void HostTextArrived(std::string_view text);
 
     const MatchState& State() const { return state_; }
     const Board& GetBoard() const { return board_; }
