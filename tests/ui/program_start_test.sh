@@ -47,7 +47,7 @@ program_pid=$!
 dialog=
 for ((i = 0; i < wait_limit * 10; i++)); do
     CheckNoMainWindow
-    dialog=$(xdotool search --onlyvisible --pid "$program_pid" --name '^登录$' 2>/dev/null | head -n1) || true
+    dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^登录$' 2>/dev/null | head -n1) || true
     [[ -n $dialog ]] && break
     kill -0 "$program_pid" 2>/dev/null || Fail "the program ended before its start-up dialog showed"
     sleep 0.1
