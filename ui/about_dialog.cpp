@@ -1,9 +1,11 @@
 #include "ui/about_dialog.h"
 
+#include <QColor>
 #include <QFont>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>

@@ -31,8 +31,12 @@ for ((i = 0; i < wait_limit * 10; i++)); do
     sleep 0.1
 done
 [[ -s $work/display ]] || Fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# In a sanitizer build, the system's D-Bus library that Qt loads on X11 leaks a buffer of its own.
+echo "leak:libdbus-1.so" >"$work/leaks"
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks
 
 # Fails the test as soon as the main window shows.
 CheckNoMainWindow() {
