@@ -2,48 +2,28 @@
 
 #include <QColor>
 #include <QFont>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
-#include <QScreen>
-#include <QShowEvent>
 #include <QStringList>
-#include <QStyle>
 #include <QToolButton>
 
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
+#include "ui/window_font.h"
 
-namespace {
-
-// "宋体" 12 pixels high; the program start maps the name to an installed face where the
-// system lacks it.
-QFont DialogFont() {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    return font;
-}
-
-}  // namespace
-
-TfrmAbout::TfrmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      SpeedButton1(new QToolButton(this)),
+TfrmAbout::TfrmAbout()
+    : TDialogForm(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint),
+      SpeedButton1(NewSpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("确定"), 216,
+                                  176, 49, 22)),
       Image1(new QLabel(this)),
       Label1(new QLabel(this)),
       lblInfo(new QLabel(this)) {
     setWindowTitle(QStringLiteral("关于"));
-    setFont(DialogFont());
+    setFont(WindowFont());
     setFixedSize(278, 210);
 
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("确定"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setGeometry(216, 176, 49, 22);
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guard([this] { SpeedButton1Click(); }); });
 
@@ -53,7 +33,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     Image1->adjustSize();
 
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont noticeFont = DialogFont();
+    QFont noticeFont = WindowFont();
     noticeFont.setBold(true);
     Label1->setFont(noticeFont);
     QPalette noticePalette = Label1->palette();
@@ -90,19 +70,4 @@ void TfrmAbout::FormCreate() {
 
 void TfrmAbout::SpeedButton1Click() {
     close();
-}
-
-void TfrmAbout::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TfrmAbout::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                             screen()->availableGeometry())
-             .topLeft());
 }

@@ -1,17 +1,12 @@
 #include "ui/login_dialog.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QScreen>
-#include <QShowEvent>
-#include <QStyle>
 #include <QToolButton>
 #include <stdexcept>
 #include <utility>
@@ -20,29 +15,11 @@
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
+#include "ui/window_font.h"
 
 bool LoginOk = false;
 
 namespace {
-
-// "宋体" 12 pixels high; the program start maps the name to an installed face where the
-// system lacks it.
-QFont DialogFont() {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    return font;
-}
-
-QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                            int top) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(left, top, 49, 22);
-    return button;
-}
 
 // Gives the control the input focus, refusing one that cannot take it as the platform's
 // dialogs do; Qt alone would hand the focus to a control inside a hidden group.
@@ -56,20 +33,22 @@ void SetFocus(QWidget& control) {
 }  // namespace
 
 TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TDialogForm(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       frmMain_(frmMain),
       frmAbout_(frmAbout),
       rbCreate(new QRadioButton(QStringLiteral("建立游戏"), this)),
       rbJoin(new QRadioButton(QStringLiteral("加入游戏"), this)),
       gbServer(new QGroupBox(QStringLiteral("服务器设置"), this)),
-      spbOk(NewSpeedButton(this, QStringLiteral("spbOk"), QStringLiteral("确定"), 208, 8)),
-      spbExit(NewSpeedButton(this, QStringLiteral("spbExit"), QStringLiteral("退出"), 208, 112)),
+      spbOk(NewSpeedButton(this, QStringLiteral("spbOk"), QStringLiteral("确定"), 208, 8, 49, 22)),
+      spbExit(NewSpeedButton(this, QStringLiteral("spbExit"), QStringLiteral("退出"), 208, 112, 49,
+                             22)),
       Label2(new QLabel(QStringLiteral("主机名称"), gbServer)),
       txtHost(new QLineEdit(gbServer)),
-      spbAbout(NewSpeedButton(this, QStringLiteral("spbAbout"), QStringLiteral("关于"), 208, 84)),
+      spbAbout(NewSpeedButton(this, QStringLiteral("spbAbout"), QStringLiteral("关于"), 208, 84, 49,
+                              22)),
       Image1(new QLabel(this)) {
     setWindowTitle(QStringLiteral("登录"));
-    setFont(DialogFont());
+    setFont(WindowFont());
     setFixedSize(263, 140);
 
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -174,19 +153,4 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
     }
     // Nothing is consumed: the controls go on with their own handling.
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmLogin::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TfrmLogin::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                             screen()->availableGeometry())
-             .topLeft());
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "toolkit/forms.h"
 
 class QEvent;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QShowEvent;
 class QToolButton;
 class TfrmAbout;
 class TfrmMain;
@@ -21,7 +19,7 @@ extern bool LoginOk;
 // The start-up dialog: the player chooses to create a game or to join one on a named host.
 // OK writes the choice into the main window and closes; every other close leaves LoginOk
 // false. Closing hides the dialog, which keeps its selection and text.
-class TfrmLogin : public QDialog {
+class TfrmLogin : public TDialogForm {
     Q_OBJECT
 
 public:
@@ -32,10 +30,6 @@ public:
 protected:
     // Sees the radio buttons receive the focus and the keys that go down in txtHost.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Esc closes nothing: the dialog has no cancel button.
-    void keyPressEvent(QKeyEvent* event) override;
-    // Every showing is centred on the screen.
-    void showEvent(QShowEvent* event) override;
 
 private:
     void rbCreateEnter();

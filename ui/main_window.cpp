@@ -2,21 +2,20 @@
 
 #include <QCloseEvent>
 #include <QColor>
-#include <QFont>
 #include <QHeaderView>
 #include <QPixmap>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <cmath>
 #include <utility>
 
 #include "toolkit/exception_guard.h"
+#include "toolkit/forms.h"
 #include "toolkit/message_boxes.h"
 #include "ui/status_icons.h"
+#include "ui/window_font.h"
 
 namespace {
 
@@ -25,15 +24,6 @@ const QColor kBoardColour(45, 187, 234);
 // (20c, 20r).
 constexpr int kPitch = 20;
 constexpr int kStoneRadius = 10;
-
-// "宋体" at a character height of 12 pixels. Where the system does not know the name, the
-// Ming face of the same kind that the program's packages install takes its place.
-QFont WindowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN")});
-    font.setPixelSize(12);
-    return font;
-}
 
 }  // namespace
 
@@ -141,9 +131,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
         return;
     }
     Guard([this] {
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                                 screen()->availableGeometry())
-                 .topLeft());
+        CenterOnScreen(*this);
         match_.FormShow(Mode);
     });
 }

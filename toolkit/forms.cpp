@@ -1,0 +1,40 @@
+#include "toolkit/forms.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+
+void CenterOnScreen(QWidget& window) {
+    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.frameGeometry().size(),
+                                    window.screen()->availableGeometry())
+                    .topLeft());
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                            int top, int width, int height) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+TDialogForm::TDialogForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDialogForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CenterOnScreen(*this);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QKeyEvent;
+class QShowEvent;
+class QToolButton;
+class QWidget;
+
+// Moves the window so that its frame is centred on the available area of its screen.
+void CenterOnScreen(QWidget& window);
+
+// A flat speed button: no border until the mouse is over it, and it never takes the focus.
+QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                            int top, int width, int height);
+
+// A dialog as the program's dialogs behave: centred on the screen each time it is shown,
+// hidden (not destroyed) when closed, and with no cancel button, so Esc does nothing.
+class TDialogForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TDialogForm(Qt::WindowFlags flags);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};

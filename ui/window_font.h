@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The windows' face: "宋体" with a character height of 12 pixels. Where the system does not
+// know the name, the Ming face of the same kind that the program's packages install stands in.
+QFont WindowFont();
