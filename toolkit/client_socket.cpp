@@ -57,7 +57,8 @@ void TClientSocket::Open() {
         throw NoAddressError();
     }
     lookup_ = new QFutureWatcher<HostAddresses>(this);
-    connect(lookup_, &QFutureWatcherBase::finished, this, [this] { LookupFinished(); });
+    connect(lookup_, &QFutureWatcherBase::finished, this,
+            [this] { Guard([this] { LookupFinished(); }); });
     lookup_->setFuture(LookUpHostInBackground(host_.toStdString(), port_));
 }
 
@@ -95,7 +96,7 @@ void TClientSocket::TryNextAddress() {
             attempt_ = descriptor;
             attemptNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
             connect(attemptNotifier_, &QSocketNotifier::activated, this,
-                    [this] { AttemptFinished(); });
+                    [this] { Guard([this] { AttemptFinished(); }); });
             return;
         }
         // Even a refusal that comes at once is reported from here, never from Open.

@@ -117,7 +117,8 @@ void TServerSocket::Open() {
     }
     listener_ = descriptor;
     acceptNotifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
-    connect(acceptNotifier_, &QSocketNotifier::activated, this, [this] { AcceptPending(); });
+    connect(acceptNotifier_, &QSocketNotifier::activated, this,
+            [this] { Guard([this] { AcceptPending(); }); });
 }
 
 bool TServerSocket::Active() const {
@@ -173,7 +174,7 @@ void TServerSocket::PauseAccepting() {
     acceptNotifier_->setEnabled(false);
     QTimer::singleShot(AcceptRetryMilliseconds, this, [this] {
         acceptNotifier_->setEnabled(true);
-        AcceptPending();
+        Guard([this] { AcceptPending(); });
     });
 }
 
