@@ -7,6 +7,7 @@
 
 #include "toolkit/application_title.h"
 #include "ui/about_dialog.h"
+#include "ui/app_icon.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 
@@ -34,6 +35,7 @@ int RunProgram(int argc, char** argv) {
     SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.1.1.13"));
     QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));
+    QApplication::setWindowIcon(AppIcon());
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteWindowFont();

@@ -1,0 +1,71 @@
+// Writes the files of the application icon, drawn by the same code as the windows' icon:
+//   OUTPUT/hicolor/SIZExSIZE/apps/NAME.png for each SIZE given, for the desktop's icon theme;
+//   OUTPUT/NAME.ico with the sizes that Windows shows, for the Windows program file.
+// Usage: app-icon-generator OUTPUT NAME SIZE...
+// Exits with 0 once every file is written, otherwise with 1 and the reason on standard error.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+#include "ui/app_icon.h"
+#include "ui/ico_file.h"
+
+namespace {
+
+constexpr int kWindowsSizes[] = {16, 24, 32, 48, 256};
+
+bool Fail(const QString& reason) {
+    std::fprintf(stderr, "app-icon-generator: %s\n", qPrintable(reason));
+    return false;
+}
+
+bool WriteThemePng(const QString& output, const QString& name, int size) {
+    const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(output).arg(size);
+    if (!QDir().mkpath(folder)) {
+        return Fail(QStringLiteral("cannot make %1").arg(folder));
+    }
+    const QString path = QStringLiteral("%1/%2.png").arg(folder, name);
+    return DrawAppIcon(size).save(path, "PNG") || Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+bool WriteIco(const QString& output, const QString& name) {
+    QList<QImage> images;
+    for (const int size : kWindowsSizes) {
+        images.append(DrawAppIcon(size));
+    }
+    const QString path = QStringLiteral("%1/%2.ico").arg(output, name);
+    QFile file(path);
+    const QByteArray contents = EncodeIcoFile(images);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    return written || Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() < 4) {
+        Fail(QStringLiteral("usage: app-icon-generator OUTPUT NAME SIZE..."));
+        return 1;
+    }
+    const QString& output = arguments[1];
+    const QString& name = arguments[2];
+    for (const QString& argument : arguments.mid(3)) {
+        bool isNumber = false;
+        const int size = argument.toInt(&isNumber);
+        if (!isNumber || size < 16 || size > 1024) {
+            Fail(QStringLiteral("not an icon size: %1").arg(argument));
+            return 1;
+        }
+        if (!WriteThemePng(output, name, size)) {
+            return 1;
+        }
+    }
+    return WriteIco(output, name) ? 0 : 1;
+}
