@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package that CPack builds from this build: its control data name the package and
+# version, it depends on the package of every library the program loads, on the Qt platform
+# plugins and on the CJK font, and it holds exactly the installed files under /usr.
+# Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
+set -euo pipefail
+
+build_dir=$1
+app_id=$2
+version=$3
+shift 3
+sizes=("$@")
+
+Fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+    Fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$work/mozhu-gomoku_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || Fail "no $(basename "$deb"); cpack made: $(ls "$work")"
+
+Field() {
+    dpkg-deb -f "$deb" "$1"
+}
+[[ $(Field Package) == mozhu-gomoku ]] || Fail "the package is called '$(Field Package)'"
+[[ $(Field Version) == "$version" ]] || Fail "the package's version is '$(Field Version)'"
+[[ $(Field Section) == games ]] || Fail "the package's section is '$(Field Section)'"
+[[ -n $(Field Maintainer) && -n $(Field Description) ]] || Fail "no maintainer or description"
+
+# Depends, as package names without their versions.
+depends=" $(Field Depends | sed 's/([^)]*)//g; s/,/ /g') "
+Requires() {
+    [[ $depends == *" $1 "* ]] || Fail "Depends lacks $1: $(Field Depends)"
+}
+Requires qt6-qpa-plugins
+Requires fonts-arphic-uming
+for library in libqt6core6 libqt6gui6 libqt6widgets6; do
+    Requires "$library"
+done
+# Every shared library that the packaged program needs comes from a package it depends on.
+OwnerOf() {
+    local path
+    # The package database may know a library by its /usr path or by the merged /lib one.
+    for path in "$1" "$(realpath "$1")" "/usr$1" "${1#/usr}"; do
+        dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1 && return
+    done
+    Fail "no package owns $1"
+}
+dpkg-deb -x "$deb" "$work/root"
+program=$work/root/usr/bin/mozhu-gomoku
+resolved=$(ldd "$program")
+for needed in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(awk -v name="$needed" '$1 == name && $2 == "=>" { print $3 }' <<<"$resolved")
+    [[ -n $path ]] || Fail "$needed is not installed here"
+    Requires "$(OwnerOf "$path")"
+done
+
+# Regular files only; the folders come with them.
+expected=(./usr/bin/mozhu-gomoku "./usr/share/applications/$app_id.desktop"
+    "./usr/share/metainfo/$app_id.metainfo.xml")
+for size in "${sizes[@]}"; do
+    expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+packed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[[ $packed == "$wanted" ]] ||
+    Fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$wanted") <(echo "$packed"))"
+
+echo "PASS: $(basename "$deb"), Depends: $(Field Depends)"
