@@ -6,32 +6,13 @@
 #include <QString>
 
 #include "toolkit/application_title.h"
-#include "ui/about_dialog.h"
 #include "ui/app_icon.h"
-#include "ui/login_dialog.h"
-#include "ui/main_window.h"
-
-namespace {
-
-// The program's three windows, created in this order and destroyed in the reverse one, all
-// before the application object. The start-up dialog opens the About dialog, which is
-// created after it: it only keeps the reference until then.
-struct Windows {
-    TfrmMain frmMain;
-    TfrmLogin frmLogin{frmMain, frmAbout};
-    TfrmAbout frmAbout;
-};
-
-}  // namespace
 
 void SubstituteWindowFont() {
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
 }
 
-int RunProgram(int argc, char** argv) {
-    int qtArgc = argc > 0 ? 1 : 0;
-    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    QApplication application(qtArgc, qtArgv);
+void SetUpApplication() {
     SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.1.1.13"));
     QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));
@@ -39,8 +20,15 @@ int RunProgram(int argc, char** argv) {
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteWindowFont();
+}
 
-    Windows windows;
+int RunProgram(int argc, char** argv) {
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    SetUpApplication();
+
+    ProgramWindows windows;
     windows.frmLogin.exec();
     if (LoginOk) {
         QObject::connect(&windows.frmMain, &TfrmMain::Closed, &application,

@@ -1,11 +1,29 @@
 #pragma once
 
-// The whole run of the program: creates the three windows, shows the start-up dialog and,
-// after OK, the main window with the match until it is closed. Qt is given only argv[0]:
-// the program reads no command line. Returns the exit code, 0 either way.
+#include "ui/about_dialog.h"
+#include "ui/login_dialog.h"
+#include "ui/main_window.h"
+
+// The program's three windows, created in this order and destroyed in the reverse one, all
+// before the application object. The start-up dialog opens the About dialog, which is
+// created after it: it only keeps the reference until then.
+struct ProgramWindows {
+    TfrmMain frmMain;
+    TfrmLogin frmLogin{frmMain, frmAbout};
+    TfrmAbout frmAbout;
+};
+
+// What the application object must hold before the windows are created: the title, version
+// and name, the window icon, the quit policy and the windows' font. The application object
+// must exist.
+void SetUpApplication();
+
+// The whole run of the program: sets up the application, creates the three windows, shows the
+// start-up dialog and, after OK, the main window with the match until it is closed. Qt is given
+// only argv[0]: the program reads no command line. Returns the exit code, 0 either way.
 int RunProgram(int argc, char** argv);
 
 // Makes the windows' face "宋体" available: where the system does not know the name, the
-// Ming face of the same kind that the program's packages install stands in. RunProgram
-// calls it before it creates the windows.
+// Ming face of the same kind that the program's packages install stands in. SetUpApplication
+// calls it.
 void SubstituteWindowFont();
