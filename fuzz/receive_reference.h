@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "rules/board.h"
+#include "tests/match/fake_match_window.h"
+
+enum class Role { Host, Guest };
+
+// What match play must show after the reads, taken in order from one connection, read
+// straight from the receive rules:
+// - a read's bytes join those not yet used;
+// - on the guest, unused bytes that are exactly the rejection word bring the refusal notice
+//   and the close and are dropped; a proper prefix of it (nothing included) waits;
+// - whole four-byte messages are taken from the front, in order, a shorter rest waits;
+// - a message that breaks the field rule, or names a cell off the board, is reported, and
+//   with it every byte still unused is dropped;
+// - any other is the opponent's move: drawn, stored over whatever the cell held, listed,
+//   and, when it makes five, followed by the losing notice and the close.
+struct ExpectedReceipt {
+    std::vector<FakeMatchWindow::Stone> stones;
+    std::vector<FakeMatchWindow::Status> statuses;
+    QStringList notices;
+    int closeCount = 0;
+    std::vector<std::string> errors;
+    // cells[column][row] for 1 to 19; the 0 row and column stay unused.
+    std::array<std::array<CellValue, Board::Size + 1>, Board::Size + 1> cells{};
+};
+
+ExpectedReceipt ReadReceivePath(Role role, const std::vector<std::string>& reads);
