@@ -1,0 +1,217 @@
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/match/loopback_match.h"
+#include "tests/match/peer_process.h"
+
+namespace {
+
+using Stone = FakeMatchWindow::Stone;
+using Reports = std::vector<std::string>;
+
+const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
+const std::string kReset = "Asynchronous socket error 104";
+
+}  // namespace
+
+class AbruptEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // A refused peer that breaks off is reported like any break-off, whenever it does so;
+    // the opponent's connection and the match are untouched and the refused connection's
+    // object is freed.
+    void refusedPeerThatResetsLeavesTheMatchAsItWas_data();
+    void refusedPeerThatResetsLeavesTheMatchAsItWas();
+
+    // The opponent resets while the notice of its winning move is up: the moves that came
+    // with it are still applied after the notice, and the connection is freed only once,
+    // after its read handler has returned.
+    void opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler();
+
+    // A peer program killed mid-game: with nothing unread its system closes in an orderly
+    // way, with a move unread it resets. The survivor goes on as its role says, and refuses
+    // every later press.
+    void survivorOfAKilledPeerGoesOnAsItsRoleSays_data();
+    void survivorOfAKilledPeerGoesOnAsItsRoleSays();
+
+private:
+    // A host whose opponent, an in-process peer, has made a move that the host answered.
+    void StartHostWithOpponent();
+
+    std::unique_ptr<LoopbackMatch> copy;
+    std::unique_ptr<RawPeer> opponent;
+};
+
+void AbruptEndTest::init() {
+    copy = std::make_unique<LoopbackMatch>();
+}
+
+void AbruptEndTest::cleanup() {
+    opponent.reset();
+    copy.reset();
+}
+
+void AbruptEndTest::StartHostWithOpponent() {
+    copy->StartHost();
+    opponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+    QVERIFY(copy->WaitForLines(2));
+    QCOMPARE(copy->window.StatusTexts().back(), LoopbackHostLine(QStringLiteral("已经连接")));
+    opponent->Send("0101");
+    QVERIFY(copy->WaitForStones(1));
+    copy->Play(10, 10);
+    QCOMPARE(opponent->Read(4), std::string("1010"));
+}
+
+void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas_data() {
+    QTest::addColumn<bool>("resetBeforeAccepted");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("lines");
+    // Refused and listed, then the reset reaches the open connection.
+    QTest::newRow("after its refusal") << false << QString::fromStdString(kReset)
+                                       << QStringList{LoopbackHostLine(QStringLiteral("连接失败"))};
+    // Gone before the host took it: sending the refusal fails, so no line follows.
+    QTest::newRow("before the host took it")
+        << true
+        << QStringLiteral("Windows socket error: Connection reset by peer (104), on API 'send'")
+        << QStringList();
+}
+
+void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
+    QFETCH(bool, resetBeforeAccepted);
+    QFETCH(QString, report);
+    QFETCH(QStringList, lines);
+    StartHostWithOpponent();
+    const QStringList linesBefore = copy->window.StatusTexts();
+    const TCustomWinSocket* opponentSocket = copy->match.State().OpponentSocket.data();
+
+    RawPeer latecomer("127.0.0.1", GamePort);
+    if (!resetBeforeAccepted) {
+        QCOMPARE(latecomer.Read(5), std::string("ERROR"));
+        QCOMPARE(copy->server.ConnectionCount(), 2);
+    }
+    latecomer.Reset();
+    QVERIFY(copy->WaitForReports(1));
+    QCOMPARE(copy->capture.reports, Reports{report.toStdString()});
+    QTRY_COMPARE(copy->server.ConnectionCount(), 1);
+    QCOMPARE(copy->window.StatusTexts(), linesBefore + lines);
+    QCOMPARE(copy->match.State().OpponentSocket.data(), opponentSocket);
+
+    // The match goes on: a move each way.
+    opponent->Send("0202");
+    QVERIFY(copy->WaitForStones(3));
+    copy->Play(11, 11);
+    QCOMPARE(opponent->Read(4), std::string("1111"));
+    QCOMPARE(copy->window.notices, QStringList());
+    QCOMPARE(copy->capture.reports.size(), std::size_t{1});
+}
+
+void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler() {
+    StartHostWithOpponent();
+    opponent->Send("01020103");
+    QVERIFY(copy->WaitForStones(4));
+    QPointer<TCustomWinSocket> opponentSocket = copy->match.State().OpponentSocket;
+    bool aliveUnderTheNotice = false;
+    copy->window.whileNoticeIsUp = [&] {
+        opponent->Reset();
+        QVERIFY(copy->WaitForReports(1));
+        QTest::qWait(20);  // rounds of the nested loop in which a freed object would go
+        aliveUnderTheNotice = !opponentSocket.isNull();
+    };
+    // The five, and one more move in the same read.
+    opponent->Send(
+        "01040105"
+        "1919");
+    QTRY_COMPARE(copy->window.notices.size(), qsizetype{2});
+
+    QVERIFY(aliveUnderTheNotice);
+    QCOMPARE(copy->capture.reports, Reports{kReset});
+    QCOMPARE(copy->window.notices, (QStringList{kLost, kLost}));
+    QCOMPARE(copy->window.closeCount, 2);
+    QCOMPARE(copy->window.stones.back(), (Stone{19, 19, White}));
+    QTRY_VERIFY(opponentSocket.isNull());
+    QVERIFY(copy->match.State().OpponentSocket.isNull());
+    QCOMPARE(copy->server.ConnectionCount(), 0);
+    QCOMPARE(copy->CountLines(LoopbackHostLine(QStringLiteral("下线"))), 0);
+    copy->Play(12, 12);
+    QCOMPARE(copy->window.notices.back(), kNotConnected);
+}
+
+void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays_data() {
+    QTest::addColumn<bool>("survivorIsHost");
+    QTest::addColumn<bool>("peerReadsTheSurvivorsMove");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QStringList>("linesAfter");
+    const QStringList gone{LoopbackHostLine(QStringLiteral("下线"))};
+    const QStringList reset{QString::fromStdString(kReset)};
+    QTest::newRow("guest killed, orderly close") << true << true << QStringList() << gone;
+    QTest::newRow("guest killed, reset") << true << false << reset << QStringList();
+    QTest::newRow("host killed, orderly close") << false << true << QStringList() << QStringList();
+    QTest::newRow("host killed, reset") << false << false << reset << QStringList();
+}
+
+void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
+    QFETCH(bool, survivorIsHost);
+    QFETCH(bool, peerReadsTheSurvivorsMove);
+    QFETCH(QStringList, reports);
+    QFETCH(QStringList, linesAfter);
+    const QString port = QString::number(GamePort);
+    std::unique_ptr<PeerProcess> peer;
+    if (survivorIsHost) {
+        copy->StartHost();
+        peer = std::make_unique<PeerProcess>(QStringList{QStringLiteral("connect"), port});
+    } else {
+        peer = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), port});
+        QCOMPARE(peer->NextLine(), QStringLiteral("listening"));
+        copy->StartGuest(QStringLiteral("127.0.0.1"));
+    }
+    QCOMPARE(peer->NextLine(), QStringLiteral("connected"));
+    QVERIFY(copy->WaitForLines(survivorIsHost ? 2 : 1));
+
+    // Mid-game, the lock off: the peer has not read, or has, the survivor's move.
+    QCOMPARE(peer->Ask(QStringLiteral("send 0303")), QStringLiteral("sent"));
+    QVERIFY(copy->WaitForStones(1));
+    copy->Play(4, 4);
+    if (peerReadsTheSurvivorsMove) {
+        QCOMPARE(peer->Ask(QStringLiteral("read 4")), QStringLiteral("read 0404"));
+    }
+    QCOMPARE(peer->Ask(QStringLiteral("send 0505")), QStringLiteral("sent"));
+    QVERIFY(copy->WaitForStones(3));
+    QVERIFY(!copy->match.State().MovePending);
+    const QStringList linesBefore = copy->window.StatusTexts();
+    const std::vector<Stone> stones = copy->window.stones;
+    peer->Kill();
+
+    if (survivorIsHost) {
+        QTRY_VERIFY(copy->match.State().OpponentSocket.isNull());
+        QTRY_COMPARE(copy->server.ConnectionCount(), 0);
+    } else {
+        QTRY_VERIFY(!copy->client.Socket().Connected());
+    }
+    QTest::qWait(20);  // anything more the end would bring
+    QStringList reported;
+    for (const std::string& report : copy->capture.reports) {
+        reported << QString::fromStdString(report);
+    }
+    QCOMPARE(reported, reports);
+    QCOMPARE(copy->window.StatusTexts(), linesBefore + linesAfter);
+    QCOMPARE(copy->window.notices, QStringList());
+
+    copy->Play(6, 6);
+    QCOMPARE(copy->window.notices, QStringList{kNotConnected});
+    QCOMPARE(copy->window.stones, stones);
+    if (survivorIsHost) {
+        // Still in a match for its newcomers: they are refused.
+        RawPeer newcomer("127.0.0.1", GamePort);
+        QCOMPARE(newcomer.Read(5), std::string("ERROR"));
+    }
+}
+
+QTEST_GUILESS_MAIN(AbruptEndTest)
+#include "abrupt_end_test.moc"

@@ -1,0 +1,110 @@
+#include "tests/match/loopback_match.h"
+
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QHostInfo>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kWaitMilliseconds = 20000;
+
+bool WaitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, kWaitMilliseconds);
+}
+
+int PortOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    }
+    if (address.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    }
+    return 0;
+}
+
+// Bytes waiting unread on the connected sockets of this process with the game port at
+// either end.
+int UnreadGameBytes() {
+    int unread = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_storage local{};
+        sockaddr_storage remote{};
+        socklen_t localLength = sizeof local;
+        socklen_t remoteLength = sizeof remote;
+        int waiting = 0;
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            getpeername(descriptor, reinterpret_cast<sockaddr*>(&remote), &remoteLength) == 0 &&
+            (PortOf(local) == GamePort || PortOf(remote) == GamePort) &&
+            ioctl(descriptor, FIONREAD, &waiting) == 0) {
+            unread += waiting;
+        }
+    }
+    return unread;
+}
+
+}  // namespace
+
+LoopbackMatch::LoopbackMatch() : match(window, server, client) {
+    // Counted around the handlers that match play bound.
+    server.OnClientRead = [this, handle = server.OnClientRead](TCustomWinSocket& socket) {
+        ++reads;
+        handle(socket);
+    };
+    client.OnRead = [this, handle = client.OnRead](TCustomWinSocket& socket) {
+        ++reads;
+        handle(socket);
+    };
+}
+
+void LoopbackMatch::StartGuest(const QString& hostName) {
+    client.SetHost(hostName);
+    Guard([this] { match.FormShow(1); });
+}
+
+bool LoopbackMatch::WaitForReads(int count) {
+    return WaitFor([&] { return reads >= count; });
+}
+
+bool LoopbackMatch::WaitForReports(std::size_t count) {
+    return WaitFor([&] { return capture.reports.size() >= count; });
+}
+
+bool LoopbackMatch::WaitForStones(std::size_t count) {
+    return WaitFor([&] { return window.stones.size() >= count; });
+}
+
+bool LoopbackMatch::WaitForLines(std::size_t count) {
+    return WaitFor([&] { return window.statuses.size() >= count; });
+}
+
+bool LoopbackMatch::WaitUntilAllRead() {
+    return WaitFor([] { return UnreadGameBytes() == 0; });
+}
+
+int LoopbackMatch::CountLines(const QString& text) const {
+    return static_cast<int>(window.StatusTexts().count(text));
+}
+
+QString LoopbackHostLine(const QString& event) {
+    static const QString name = [] {
+        const QString found = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
+        return found == QStringLiteral("127.0.0.1") ? QString() : found;
+    }();
+    return QStringLiteral("主机") + name + event;
+}
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t totalPages = 0;
+    std::size_t residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+#include "match/match.h"
+#include "tests/match/fake_match_window.h"
+#include "tests/toolkit/socket_test_peer.h"
+#include "toolkit/exception_guard.h"
+
+// One copy's match play on real sockets, shown in a fake window: as host it listens on the
+// game port, as guest it connects there. Error reports are collected rather than shown, and
+// every read notification that reaches match play is counted. Every wait runs the event
+// loop and gives up after a while.
+class LoopbackMatch {
+public:
+    LoopbackMatch();
+
+    void StartHost() {
+        Guard([this] { match.FormShow(0); });
+    }
+    void StartGuest(const QString& hostName);
+    void Play(int column, int row) {
+        Guard([this, column, row] { match.PlayLocalMove(column, row); });
+    }
+
+    bool WaitForReads(int count);
+    bool WaitForReports(std::size_t count);
+    bool WaitForStones(std::size_t count);
+    bool WaitForLines(std::size_t count);
+    // Waits until no byte waits unread on any connection to or from the game port in this
+    // process: whatever a peer has sent has reached match play.
+    bool WaitUntilAllRead();
+    // How many status lines have the text.
+    int CountLines(const QString& text) const;
+
+    FakeMatchWindow window;
+    ReportCapture capture;
+    TServerSocket server;
+    TClientSocket client;
+    Match match;
+    int reads = 0;
+};
+
+// The host's line for an event of a connection from a loopback address: "主机", the name
+// the system gives that address, the event.
+QString LoopbackHostLine(const QString& event);
+
+// The resident size of this process, in bytes.
+std::size_t ResidentBytes();

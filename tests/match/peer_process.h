@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Drives the peer program (peer_program.cpp) from a test. Every wait runs the event loop,
+// so the match under test goes on meanwhile, and gives up after a while with an empty line.
+class PeerProcess {
+public:
+    // Starts the peer with its arguments ("connect" or "listen", then the port).
+    explicit PeerProcess(const QStringList& arguments);
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // The next line the peer writes, without its line end.
+    QString NextLine();
+    // Sends one command and returns the peer's answer.
+    QString Ask(const QString& command);
+    // SIGKILL, as a crash ends a program; returns once the process is gone.
+    void Kill();
+
+private:
+    QProcess process_;
+};

@@ -1,0 +1,145 @@
+// A peer of match play in a process of its own, so that a test can kill it and the system
+// closes its connection as it does for a program that crashed.
+//
+// Usage: match-test-peer connect|listen PORT
+// Connects to 127.0.0.1:PORT, or listens there (writing "listening") and accepts one
+// connection; then writes "connected" and obeys one command per input line, answering each
+// with one line:
+//   send TEXT   sends TEXT and waits until the other side's system holds it: "sent"
+//   garbage N   the same with N bytes of which no four ever read as a move: "sent"
+//   read N      reads exactly N bytes: "read TEXT"
+// It reads the connection only when told to, so bytes sent to it stay unread until then.
+// It ends when its input ends.
+
+#include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::perror(what);
+    std::exit(2);
+}
+
+void Answer(const std::string& line) {
+    std::cout << line << std::endl;  // flushed: the test waits for it
+}
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int Connect(int port) {
+    const sockaddr_in address = Loopback(port);
+    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    if (descriptor < 0 ||
+        connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        Fail("connect");
+    }
+    return descriptor;
+}
+
+int ListenAndAccept(int port) {
+    const sockaddr_in address = Loopback(port);
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    if (listener < 0 || setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0) {
+        Fail("listen");
+    }
+    Answer("listening");
+    const int descriptor = accept(listener, nullptr, nullptr);
+    if (descriptor < 0) {
+        Fail("accept");
+    }
+    close(listener);
+    return descriptor;
+}
+
+void SendAll(int descriptor, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t taken = send(descriptor, bytes.data() + sent, bytes.size() - sent, 0);
+        if (taken < 0) {
+            Fail("send");
+        }
+        sent += static_cast<std::size_t>(taken);
+    }
+    int unacknowledged = 0;
+    while (ioctl(descriptor, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+        usleep(1000);
+    }
+}
+
+// Letters past 'f' and bytes above 127: no field of two of them is a number, in any base.
+std::string Garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t pick = (i * 131 + i / 7) % 144;
+        bytes[i] = static_cast<char>(pick < 16 ? 'g' + pick : 0x80 + (pick - 16));
+    }
+    return bytes;
+}
+
+std::string ReadExactly(int descriptor, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t received = recv(descriptor, bytes.data() + got, count - got, 0);
+        if (received <= 0) {
+            Fail("recv");
+        }
+        got += static_cast<std::size_t>(received);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s connect|listen PORT\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const int port = std::atoi(argv[2]);
+    const int descriptor = mode == "listen" ? ListenAndAccept(port) : Connect(port);
+    const int on = 1;
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Answer("connected");
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        if (command == "send") {
+            SendAll(descriptor, argument);
+            Answer("sent");
+        } else if (command == "garbage") {
+            SendAll(descriptor, Garbage(std::stoul(argument)));
+            Answer("sent");
+        } else if (command == "read") {
+            Answer("read " + ReadExactly(descriptor, std::stoul(argument)));
+        } else {
+            Answer("unknown command " + command);
+        }
+    }
+    close(descriptor);
+    return 0;
+}
