@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "rules/move_message.h"
+
+class QTreeWidget;
+class QWidget;
+class TfrmMain;
+
+// Plays one side of a benchmark game in a real main window as a player would: every own move
+// is a mouse click on the board picture, and what arrives is seen as a new line of the status
+// list. Both sides play their lists in order; the lists must never make five in a row.
+//
+// The driver (the host) waits for its opponent, then plays a move, waits for the answer to be
+// listed and plays the next, timing each round trip from its click to the answer's line; once
+// every round is timed it ends the event loop with 0. The answerer (the guest) answers every
+// received move with its next own move. A line that the game should not bring ends the loop
+// with 1.
+class GamePlayer : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role { Driver, Answerer };
+
+    GamePlayer(TfrmMain& window, Role role, std::vector<Move> own, std::vector<Move> opponent);
+
+    // The driver's round trips so far, in nanoseconds.
+    const std::vector<std::int64_t>& RoundTrips() const { return roundTrips_; }
+
+private:
+    void StatusLineAdded(const QString& text);
+    // Plays the next own move, after the handler that listed the line has returned.
+    void PlayNextLater();
+    void PlayNext();
+    void Fail(const QString& why);
+
+    Role role_;
+    std::vector<Move> own_;
+    std::vector<Move> opponent_;
+    QWidget* imgChessBoard_;
+    QTreeWidget* lsvState_;
+    std::size_t played_ = 0;
+    std::size_t received_ = 0;
+    // The own click is under way: the line it adds is the own move's.
+    bool clicking_ = false;
+    std::int64_t clickedAt_ = 0;
+    std::vector<std::int64_t> roundTrips_;
+};

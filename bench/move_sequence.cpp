@@ -1,0 +1,28 @@
+#include "move_sequence.h"
+
+#include <stdexcept>
+
+namespace {
+
+CellValue ColourOf(int column, int row) {
+    return (column + 2 * row) % 4 < 2 ? Black : White;
+}
+
+}  // namespace
+
+std::vector<Move> MovesWithoutFive(CellValue colour) {
+    Board board;
+    std::vector<Move> moves;
+    for (int column = 1; column <= Board::Size; ++column) {
+        for (int row = 1; row <= Board::Size; ++row) {
+            board.SetCell(column, row, ColourOf(column, row));
+            if (ColourOf(column, row) == colour) {
+                moves.push_back({column, row});
+            }
+        }
+    }
+    if (board.HasFive(Black) || board.HasFive(White)) {
+        throw std::logic_error("the benchmark's filling of the board holds a five");
+    }
+    return moves;
+}

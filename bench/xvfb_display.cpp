@@ -1,0 +1,23 @@
+#include "xvfb_display.h"
+
+#include <signal.h>
+
+#include <stdexcept>
+
+#include "child_process.h"
+
+XvfbDisplay::XvfbDisplay()
+    : server_(std::make_unique<ChildProcess>(ChildProcess::Options{
+          {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+          {},
+          {}})) {
+    const std::optional<std::string> number = server_->ReadLine(30'000);
+    if (!number || number->empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    name_ = ":" + *number;
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    server_->Stop(SIGTERM);
+}

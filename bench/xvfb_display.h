@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class ChildProcess;
+
+// A private Xvfb server on a display number that it picks itself among the free ones; it is
+// stopped when the object dies.
+class XvfbDisplay {
+public:
+    // Throws std::runtime_error when the server does not come up.
+    XvfbDisplay();
+    ~XvfbDisplay();
+
+    // The value for DISPLAY, such as ":3".
+    const std::string& Name() const { return name_; }
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string name_;
+};
