@@ -64,6 +64,9 @@ ChildProcess::ChildProcess(const Options& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    if (options.quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     spawnedAt_ = MonotonicNanoseconds();
     const int failed = posix_spawnp(&pid_, argvPointers[0], &actions, nullptr, argvPointers.data(),
                                     environmentPointers.data());

@@ -19,6 +19,8 @@ public:
         std::vector<std::string> environment;
         // The CPUs the child may run on, as taskset -c takes them; empty: no pinning.
         std::string cpus;
+        // Its standard error goes to /dev/null instead.
+        bool quiet = false;
     };
 
     struct Ended {

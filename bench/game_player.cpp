@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPoint>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -26,10 +27,11 @@ bool IsOpponentAccepted(const QString& line) {
 }  // namespace
 
 GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
-                       std::vector<Move> opponent)
+                       std::vector<Move> opponent, std::chrono::milliseconds pause)
     : role_(role),
       own_(std::move(own)),
       opponent_(std::move(opponent)),
+      pause_(role == Role::Driver ? pause : std::chrono::milliseconds(0)),
       imgChessBoard_(window.findChild<QWidget*>(QStringLiteral("imgChessBoard"))),
       lsvState_(window.findChild<QTreeWidget*>(QStringLiteral("lsvState"))) {
     if (role_ == Role::Driver) {
@@ -52,7 +54,7 @@ void GamePlayer::StatusLineAdded(const QString& text) {
     const bool isMove = text.startsWith(QLatin1Char('('));
     if (!isMove) {
         if (role_ == Role::Driver && played_ == 0 && IsOpponentAccepted(text)) {
-            PlayNextLater();
+            PlayNextLater(std::chrono::milliseconds(0));
         } else if (!(text == QStringLiteral("等待对方连接") ||
                      text == QStringLiteral("已经连接，可以开始"))) {
             Fail(QStringLiteral("unexpected status line ") + text);
@@ -71,11 +73,15 @@ void GamePlayer::StatusLineAdded(const QString& text) {
             return;
         }
     }
-    PlayNextLater();
+    PlayNextLater(pause_);
 }
 
-void GamePlayer::PlayNextLater() {
-    QMetaObject::invokeMethod(this, &GamePlayer::PlayNext, Qt::QueuedConnection);
+void GamePlayer::PlayNextLater(std::chrono::milliseconds pause) {
+    if (pause.count() > 0) {
+        QTimer::singleShot(pause, Qt::PreciseTimer, this, &GamePlayer::PlayNext);
+    } else {
+        QMetaObject::invokeMethod(this, &GamePlayer::PlayNext, Qt::QueuedConnection);
+    }
 }
 
 void GamePlayer::PlayNext() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,31 +18,35 @@ class TfrmMain;
 // list. Both sides play their lists in order; the lists must never make five in a row.
 //
 // The driver (the host) waits for its opponent, then plays a move, waits for the answer to be
-// listed and plays the next, timing each round trip from its click to the answer's line; once
-// every round is timed it ends the event loop with 0. The answerer (the guest) answers every
-// received move with its next own move. A line that the game should not bring ends the loop
-// with 1.
+// listed and, after the pause, plays the next, timing each round trip from its click to the
+// answer's line; once every round is timed it ends the event loop with 0. The answerer (the guest)
+// answers every received move with its next own move. A line that the game should not bring ends
+// the loop with 1.
 class GamePlayer : public QObject {
     Q_OBJECT
 
 public:
     enum class Role { Driver, Answerer };
 
-    GamePlayer(TfrmMain& window, Role role, std::vector<Move> own, std::vector<Move> opponent);
+    // pause: the driver's wait between an answer and its next move; none for the answerer.
+    GamePlayer(TfrmMain& window, Role role, std::vector<Move> own, std::vector<Move> opponent,
+               std::chrono::milliseconds pause);
 
     // The driver's round trips so far, in nanoseconds.
     const std::vector<std::int64_t>& RoundTrips() const { return roundTrips_; }
 
 private:
     void StatusLineAdded(const QString& text);
-    // Plays the next own move, after the handler that listed the line has returned.
-    void PlayNextLater();
+    // Plays the next own move after the pause, and always after the handler that listed the
+    // line has returned.
+    void PlayNextLater(std::chrono::milliseconds pause);
     void PlayNext();
     void Fail(const QString& why);
 
     Role role_;
     std::vector<Move> own_;
     std::vector<Move> opponent_;
+    std::chrono::milliseconds pause_;
     QWidget* imgChessBoard_;
     QTreeWidget* lsvState_;
     std::size_t played_ = 0;

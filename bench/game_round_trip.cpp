@@ -1,12 +1,15 @@
 // One copy of the game for the move round trip benchmark: a real main window with its match,
 // on whatever platform QT_QPA_PLATFORM names, on port 1600 of the loopback.
-//   game_round_trip host [unpainted]    prints "listening" once it listens, then, when its
-//                                       rounds are done, one round trip (ns) a line
-//   game_round_trip guest [unpainted]   joins 127.0.0.1 and answers every move until stopped
-// "unpainted" turns the window's updates off once it is shown: the same game without any
-// painting, which tells how much of the round trip the painting takes.
+//   game_round_trip host [VARIANT]    prints "listening" once it listens, then, when its rounds
+//                                     are done, one round trip (ns) a line
+//   game_round_trip guest [VARIANT]   joins 127.0.0.1 and answers every move until stopped
+// Without a variant the host plays its next move as soon as the answer is listed. "paced": the
+// host waits PaceMilliseconds before each next move, as a player does, so that both windows
+// have painted the last moves before it. "unpainted": the window's updates are off once it is
+// shown, so that no painting is done at all; it tells what the painting takes.
 #include <QApplication>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,11 +19,19 @@
 #include "ui/main_window.h"
 #include "ui/program_start.h"
 
+namespace {
+
+// Far longer than either window takes to paint a move.
+constexpr int PaceMilliseconds = 5;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::string role = argc >= 2 ? argv[1] : "";
-    const bool unpainted = argc == 3 && std::string(argv[2]) == "unpainted";
-    if ((role != "host" && role != "guest") || argc > 3 || (argc == 3 && !unpainted)) {
-        std::fprintf(stderr, "usage: %s host|guest [unpainted]\n", argv[0]);
+    const std::string variant = argc == 3 ? argv[2] : "";
+    if ((role != "host" && role != "guest") || argc > 3 ||
+        (variant != "" && variant != "paced" && variant != "unpainted")) {
+        std::fprintf(stderr, "usage: %s host|guest [paced|unpainted]\n", argv[0]);
         return 2;
     }
     const bool host = role == "host";
@@ -35,9 +46,10 @@ int main(int argc, char** argv) {
     const CellValue own = host ? Black : White;
     const CellValue opponent = host ? White : Black;
     GamePlayer player(frmMain, host ? GamePlayer::Role::Driver : GamePlayer::Role::Answerer,
-                      MovesWithoutFive(own), MovesWithoutFive(opponent));
+                      MovesWithoutFive(own), MovesWithoutFive(opponent),
+                      std::chrono::milliseconds(variant == "paced" ? PaceMilliseconds : 0));
     frmMain.show();
-    if (unpainted) {
+    if (variant == "unpainted") {
         frmMain.setUpdatesEnabled(false);
     }
     if (host) {

@@ -1,8 +1,10 @@
 // Move round trip: two real copies of the game on loopback, timed from the click of a move on
 // one copy until the answer is listed there (game_round_trip), beside two floors measured in
 // the same run: a plain POSIX ping-pong of 4 bytes (posix_ping_pong) and a bare Qt event-loop
-// ping-pong (qt_ping_pong); and, to tell how much of the game's time is painting, the same
-// game with its windows' updates off. Each pair of processes runs on one CPU (both pinned to the
+// ping-pong (qt_ping_pong). The game is played back to back (each move as soon as the answer
+// is listed), at a player's pace (a pause after each answer, so the windows have painted before
+// the next move) and, to tell what the painting takes, back to back with the windows' updates
+// off. Each pair of processes runs on one CPU (both pinned to the
 // same one) and on two CPUs (one each). The three kinds take turns, a game and a floor run of as
 // many rounds at a time, so drift touches all three alike.
 //   move_round_trip_bench [GAMES]   GAMES games a CPU mode, 6 by default
@@ -39,6 +41,7 @@ struct Samples {
     std::vector<std::int64_t> posix;
     std::vector<std::int64_t> qt;
     std::vector<std::int64_t> game;
+    std::vector<std::int64_t> gamePaced;
     std::vector<std::int64_t> gameUnpainted;
 };
 
@@ -67,16 +70,17 @@ void RunFloor(const std::string& program, const Mode& mode, int rounds,
     }
 }
 
-// painted false: the same game with the windows' updates turned off.
-void RunGame(const std::string& program, const Mode& mode, int rounds, bool painted,
+// variant: empty, "paced" or "unpainted", as game_round_trip takes it.
+void RunGame(const std::string& program, const Mode& mode, int rounds, const std::string& variant,
              std::vector<std::int64_t>& into) {
     if (!PortIsFree(GamePort)) {
         throw std::runtime_error("port " + std::to_string(GamePort) + " is in use");
     }
     const std::vector<std::string> offscreen = {"QT_QPA_PLATFORM=offscreen"};
-    const std::vector<std::string> hostArguments =
-        painted ? std::vector<std::string>{program, "host"}
-                : std::vector<std::string>{program, "host", "unpainted"};
+    std::vector<std::string> hostArguments = {program, "host"};
+    if (!variant.empty()) {
+        hostArguments.push_back(variant);
+    }
     std::vector<std::string> guestArguments = hostArguments;
     guestArguments[1] = "guest";
     ChildProcess host({hostArguments, offscreen, mode.serverCpus});
@@ -99,6 +103,13 @@ void PrintRow(const char* name, const LatencySummary& figures, const LatencySumm
                 figures.p99 / floor.p99);
 }
 
+void PrintGoals(const char* name, const LatencySummary& game, const LatencySummary& qt) {
+    const double ratio = game.median / qt.median;
+    std::printf("goal, %s: median <= %.2f x Qt: %s (%.2f); p99 < 1 ms: %s (%.3f ms)\n", name,
+                MedianGoal, ratio <= MedianGoal ? "met" : "MISSED", ratio,
+                game.p99 < P99GoalNanoseconds ? "met" : "MISSED", game.p99 / 1e6);
+}
+
 void PrintMode(const Mode& mode, const Samples& samples) {
     const LatencySummary posix = Summarize(samples.posix);
     const LatencySummary qt = Summarize(samples.qt);
@@ -110,11 +121,11 @@ void PrintMode(const Mode& mode, const Samples& samples) {
     PrintRow("POSIX ping-pong (floor)", posix, qt);
     PrintRow("Qt ping-pong (floor)", qt, qt);
     PrintRow("game, click to answer", game, qt);
-    PrintRow("  same, windows unpainted", Summarize(samples.gameUnpainted), qt);
-    const double ratio = game.median / qt.median;
-    std::printf("goal: median <= %.2f x Qt: %s (%.2f); p99 < 1 ms: %s (%.3f ms)\n", MedianGoal,
-                ratio <= MedianGoal ? "met" : "MISSED", ratio,
-                game.p99 < P99GoalNanoseconds ? "met" : "MISSED", game.p99 / 1e6);
+    const LatencySummary paced = Summarize(samples.gamePaced);
+    PrintRow("  at a player's pace", paced, qt);
+    PrintRow("  windows unpainted", Summarize(samples.gameUnpainted), qt);
+    PrintGoals("game", game, qt);
+    PrintGoals("at a player's pace", paced, qt);
 }
 
 std::vector<std::string> Cpus() {
@@ -155,11 +166,13 @@ int main(int argc, char** argv) {
                                          {"two CPUs", cpus[0], cpus[1]}};
         for (const Mode& mode : modes) {
             Samples samples;
+            const std::string gameProgram = folder + "/game_round_trip";
             for (int game = 0; game < games; ++game) {
                 RunFloor(folder + "/posix_ping_pong", mode, rounds, samples.posix);
                 RunFloor(folder + "/qt_ping_pong", mode, rounds, samples.qt);
-                RunGame(folder + "/game_round_trip", mode, rounds, true, samples.game);
-                RunGame(folder + "/game_round_trip", mode, rounds, false, samples.gameUnpainted);
+                RunGame(gameProgram, mode, rounds, "", samples.game);
+                RunGame(gameProgram, mode, rounds, "paced", samples.gamePaced);
+                RunGame(gameProgram, mode, rounds, "unpainted", samples.gameUnpainted);
             }
             PrintMode(mode, samples);
             std::fflush(stdout);

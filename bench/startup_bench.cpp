@@ -1,7 +1,8 @@
 // Start-up: from exec to the first paint of the start-up dialog, and the peak resident memory,
 // of the program's own start (program_start_probe) beside a minimal Qt Widgets program that
 // shows one small dialog (minimal_dialog_probe), on the offscreen platform and under a private
-// Xvfb. The two programs take turns run after run, so drift touches both alike.
+// Xvfb. A second floor, the same dialog with a Chinese label in the windows' face, tells what
+// the face alone costs. The programs take turns run after run, so drift touches all alike.
 //   startup_bench [RUNS]    RUNS of each program on each platform, 30 by default
 #include <sys/resource.h>
 
@@ -28,9 +29,10 @@ struct Figures {
 };
 
 // One run: the time from just before the spawn to the first paint the program reports.
-void RunOnce(const std::string& program, const std::vector<std::string>& environment,
+void RunOnce(const std::vector<std::string>& command, const std::vector<std::string>& environment,
              Figures& figures) {
-    ChildProcess child({{program}, environment, {}});
+    const std::string& program = command.front();
+    ChildProcess child({command, environment, {}});
     const std::optional<std::string> paintedAt = child.ReadLine(TimeoutMilliseconds);
     const ChildProcess::Ended ended = child.Wait(TimeoutMilliseconds);
     if (!paintedAt || !EndedWell(ended)) {
@@ -40,21 +42,30 @@ void RunOnce(const std::string& program, const std::vector<std::string>& environ
     figures.peakKibibytes.push_back(ended.usage.ru_maxrss);
 }
 
+void PrintRow(const char* name, const Figures& figures, const Figures& dialog,
+              const Figures& chineseDialog) {
+    const double time = Summarize(figures.nanoseconds).median;
+    const double memory = Summarize(figures.peakKibibytes).median;
+    std::printf("%-26s %10.2f %9.2f %9.2f %12.1f %9.2f %9.2f\n", name, time / 1e6,
+                time / Summarize(dialog.nanoseconds).median,
+                time / Summarize(chineseDialog.nanoseconds).median, memory / 1024,
+                memory / Summarize(dialog.peakKibibytes).median,
+                memory / Summarize(chineseDialog.peakKibibytes).median);
+}
+
 void PrintComparison(const char* platform, int runs, const Figures& dialog,
-                     const Figures& program) {
-    const LatencySummary dialogTime = Summarize(dialog.nanoseconds);
-    const LatencySummary programTime = Summarize(program.nanoseconds);
-    const LatencySummary dialogMemory = Summarize(dialog.peakKibibytes);
-    const LatencySummary programMemory = Summarize(program.peakKibibytes);
-    std::printf("\nstart-up, %s, %d runs each (medians)\n", platform, runs);
-    std::printf("%-16s %14s %10s %18s %10s\n", "", "to paint ms", "x dialog", "peak RSS MiB",
-                "x dialog");
-    std::printf("%-16s %14.2f %10.2f %18.1f %10.2f\n", "minimal dialog", dialogTime.median / 1e6,
-                1.0, dialogMemory.median / 1024, 1.0);
-    const double timeRatio = programTime.median / dialogTime.median;
-    const double memoryRatio = programMemory.median / dialogMemory.median;
-    std::printf("%-16s %14.2f %10.2f %18.1f %10.2f\n", "program start", programTime.median / 1e6,
-                timeRatio, programMemory.median / 1024, memoryRatio);
+                     const Figures& chineseDialog, const Figures& program) {
+    std::printf("\nstart-up, %s, %d runs each (medians; x dialog, x Chinese dialog)\n", platform,
+                runs);
+    std::printf("%-26s %10s %9s %9s %12s %9s %9s\n", "", "paint ms", "x dlg", "x zh dlg",
+                "peak MiB", "x dlg", "x zh dlg");
+    PrintRow("minimal dialog (floor)", dialog, dialog, chineseDialog);
+    PrintRow("  with a Chinese label", chineseDialog, dialog, chineseDialog);
+    PrintRow("program start", program, dialog, chineseDialog);
+    const double timeRatio =
+        Summarize(program.nanoseconds).median / Summarize(dialog.nanoseconds).median;
+    const double memoryRatio =
+        Summarize(program.peakKibibytes).median / Summarize(dialog.peakKibibytes).median;
     std::printf("goal: time <= %.2f x dialog: %s; peak memory <= %.2f x dialog: %s\n", TimeGoal,
                 timeRatio <= TimeGoal ? "met" : "MISSED", MemoryGoal,
                 memoryRatio <= MemoryGoal ? "met" : "MISSED");
@@ -62,18 +73,23 @@ void PrintComparison(const char* platform, int runs, const Figures& dialog,
 
 void Compare(const char* platform, const std::vector<std::string>& environment, int runs) {
     const std::string folder = OwnFolder();
-    const std::string dialogProgram = folder + "/minimal_dialog_probe";
-    const std::string startProgram = folder + "/program_start_probe";
+    const std::vector<std::string> dialogCommand = {folder + "/minimal_dialog_probe"};
+    const std::vector<std::string> chineseDialogCommand = {folder + "/minimal_dialog_probe",
+                                                           "chinese"};
+    const std::vector<std::string> startCommand = {folder + "/program_start_probe"};
     Figures dialog;
+    Figures chineseDialog;
     Figures program;
     Figures warmUp;  // the first runs fill the system's caches; they are not counted
-    RunOnce(dialogProgram, environment, warmUp);
-    RunOnce(startProgram, environment, warmUp);
-    for (int run = 0; run < runs; ++run) {
-        RunOnce(dialogProgram, environment, dialog);
-        RunOnce(startProgram, environment, program);
+    for (const auto* command : {&dialogCommand, &chineseDialogCommand, &startCommand}) {
+        RunOnce(*command, environment, warmUp);
     }
-    PrintComparison(platform, runs, dialog, program);
+    for (int run = 0; run < runs; ++run) {
+        RunOnce(dialogCommand, environment, dialog);
+        RunOnce(chineseDialogCommand, environment, chineseDialog);
+        RunOnce(startCommand, environment, program);
+    }
+    PrintComparison(platform, runs, dialog, chineseDialog, program);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ XvfbDisplay::XvfbDisplay()
     : server_(std::make_unique<ChildProcess>(ChildProcess::Options{
           {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
           {},
-          {}})) {
+          {},
+          true})) {
     const std::optional<std::string> number = server_->ReadLine(30'000);
     if (!number || number->empty()) {
         throw std::runtime_error("Xvfb did not start");

@@ -5,8 +5,8 @@
 
 class ChildProcess;
 
-// A private Xvfb server on a display number that it picks itself among the free ones; it is
-// stopped when the object dies.
+// A private Xvfb server on a display number that it picks itself among the free ones, its
+// messages silenced; it is stopped when the object dies.
 class XvfbDisplay {
 public:
     // Throws std::runtime_error when the server does not come up.
