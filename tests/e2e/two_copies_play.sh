@@ -3,10 +3,11 @@
 # xdotool as a player would: one creates a game, the other joins "localhost", they
 # alternate until the host has five in a row, both show their notices, and both
 # programs end with code 0 once the notices are dismissed.
+# Usage: two_copies_play.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../tools/x_session.sh"
 
 cleanup() {
     kill "${host_pid:-}" "${guest_pid:-}" 2>/dev/null || true
@@ -14,23 +15,24 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-StartDisplay
+StartDisplay 1280x800
 
+title=墨竹网络五子棋
 "$program" >"$work/host.log" 2>&1 &
 host_pid=$!
-host_login=$(WaitForWindow "$host_pid" 263 140)
+host_login=$(WaitForWindow "$host_pid" 登录 263 140)
 ClickIn "$host_login" 232 19                       # 确定, with 建立游戏 selected as at start
-host_main=$(WaitForWindow "$host_pid" 563 400)
+host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
 xdotool windowmove --sync "$host_main" 0 0
 
 "$program" >"$work/guest.log" 2>&1 &
 guest_pid=$!
-guest_login=$(WaitForWindow "$guest_pid" 263 140)
+guest_login=$(WaitForWindow "$guest_pid" 登录 263 140)
 ClickIn "$guest_login" 130 68                      # 加入游戏
 ClickIn "$guest_login" 120 110                     # the host name field
 xdotool type --delay 20 localhost
 xdotool key Return
-guest_main=$(WaitForWindow "$guest_pid" 563 400)
+guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
 xdotool windowmove --sync "$guest_main" 640 0
 
 # The host's stones go along row 1, the guest's along row 3; each move is waited for on
@@ -46,19 +48,20 @@ done
 
 [[ -n "${E2E_SCREENSHOT:-}" ]] && sleep 0.5 && import -window root "$E2E_SCREENSHOT"
 
-# Each copy shows its notice; dismissing it ends that program.
-for pid in "$host_pid" "$guest_pid"; do
-    notice=$(WaitForNotice "$pid")
+# Each copy shows its notice, captioned like its main window; dismissing it ends the program.
+for side in host guest; do
+    pid_var=${side}_pid main_var=${side}_main
+    notice=$(WaitForOtherWindow "${!pid_var}" "$title" "${!main_var}")
     xdotool windowfocus --sync "$notice" key Return
 done
-for pid in "$host_pid" "$guest_pid"; do
+for side in host guest; do
+    pid_var=${side}_pid
     status=0
-    wait "$pid" || status=$?
+    wait "${!pid_var}" || status=$?
     if [[ $status != 0 ]]; then
-        echo "program $pid ended with code $status" >&2
         cat "$work/host.log" "$work/guest.log" >&2
-        exit 1
+        Fail "the $side's program ended with code $status"
     fi
 done
 host_pid= guest_pid=
-echo "both copies played to the end and closed"
+echo "PASS: both copies played to the end and closed"
