@@ -28,7 +28,7 @@ TfrmAbout::TfrmAbout()
             [this] { Guard([this] { SpeedButton1Click(); }); });
 
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap::fromImage(DrawLogo()));
+    Image1->setPixmap(QPixmap::fromImage(Logo()));
     Image1->move(56, 12);
     Image1->adjustSize();
 

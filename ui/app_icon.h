@@ -1,14 +1,7 @@
 #pragma once
 
 #include <QIcon>
-#include <QImage>
 
-// The application icon: a corner of a wooden board, seen close as in the logo, with black and
-// white stones on its intersections. Drawn for each size on its own, so that the grid lines
-// fall on whole pixels: size x size pixels, Format_ARGB32_Premultiplied, transparent outside
-// the board's rounded outline. 16 <= size <= 1024.
-QImage DrawAppIcon(int size);
-
-// The icon of the program's windows, holding the drawing in every size of the desktop's icon
-// theme (16 to 256 pixels).
+// The icon of the program's windows: the pictures of the desktop's icon theme (16 to 256
+// pixels), drawn at build time by app-icon-generator and compiled into the program.
 QIcon AppIcon();

@@ -1,4 +1,4 @@
-// Writes the files of the application icon, drawn by the same code as the windows' icon:
+// Writes the files of the application icon, whose PNGs the program carries as its windows' icon:
 //   OUTPUT/hicolor/SIZExSIZE/apps/NAME.png for each SIZE given, for the desktop's icon theme;
 //   OUTPUT/NAME.ico with the sizes that Windows shows, for the Windows program file.
 // Usage: app-icon-generator OUTPUT NAME SIZE...
@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "ui/app_icon.h"
+#include "ui/app_icon_drawing.h"
 #include "ui/ico_file.h"
 
 namespace {

@@ -52,7 +52,7 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     setFixedSize(263, 140);
 
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap::fromImage(DrawLogo()));
+    Image1->setPixmap(QPixmap::fromImage(Logo()));
     Image1->move(16, 4);
     Image1->adjustSize();
 

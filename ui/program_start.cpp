@@ -2,15 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFont>
 #include <QString>
 
 #include "toolkit/application_title.h"
 #include "ui/app_icon.h"
-
-void SubstituteWindowFont() {
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
-}
 
 void SetUpApplication() {
     SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
@@ -19,7 +14,6 @@ void SetUpApplication() {
     QApplication::setWindowIcon(AppIcon());
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    SubstituteWindowFont();
 }
 
 int RunProgram(int argc, char** argv) {

@@ -14,16 +14,10 @@ struct ProgramWindows {
 };
 
 // What the application object must hold before the windows are created: the title, version
-// and name, the window icon, the quit policy and the windows' font. The application object
-// must exist.
+// and name, the window icon and the quit policy. The application object must exist.
 void SetUpApplication();
 
 // The whole run of the program: sets up the application, creates the three windows, shows the
 // start-up dialog and, after OK, the main window with the match until it is closed. Qt is given
 // only argv[0]: the program reads no command line. Returns the exit code, 0 either way.
 int RunProgram(int argc, char** argv);
-
-// Makes the windows' face "宋体" available: where the system does not know the name, the
-// Ming face of the same kind that the program's packages install stands in. SetUpApplication
-// calls it.
-void SubstituteWindowFont();

@@ -1,11 +1,8 @@
 #include "ui/app_icon.h"
 
-#include <QBuffer>
 #include <QImageReader>
 #include <QTest>
 #include <algorithm>
-
-#include "ui/ico_file.h"
 
 namespace {
 
@@ -48,8 +45,14 @@ bool HasDarkSquare(const QImage& image, int side) {
 
 }  // namespace
 
+// The pictures that app-icon-generator draws at build time, as the program carries them and
+// as the Windows program file's icon holds them.
 class AppIconTest : public QObject {
     Q_OBJECT
+
+    static QImage WindowIcon(int size) {
+        return AppIcon().pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 
 private slots:
     void iconShowsBoardAndBothStoneColours_data() {
@@ -59,11 +62,13 @@ private slots:
         }
     }
 
-    // At every size of the icon theme the picture fills exactly its square, is transparent
-    // outside the board's rounded corners and still shows a black and a white stone.
+    // At every size of the icon theme the windows' icon has a picture of its own that fills
+    // exactly its square, is transparent outside the board's rounded corners and still shows
+    // a black and a white stone.
     void iconShowsBoardAndBothStoneColours() {
         QFETCH(int, size);
-        const QImage icon = DrawAppIcon(size).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(AppIcon().availableSizes().contains(QSize(size, size)));
+        const QImage icon = WindowIcon(size);
         QCOMPARE(icon.size(), QSize(size, size));
         QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(icon.pixel(size - 1, size - 1)), 0);
@@ -72,20 +77,16 @@ private slots:
         QVERIFY2(CountPixels(icon, IsWhiteStone) >= size * size / 200 + 1, "no white stone");
     }
 
-    // Windows reads the icon file back image for image: the bitmap entries (colours bottom
-    // row first, alpha kept) and the PNG entry of the largest size.
-    void icoFileReadsBackAsTheImagesGiven() {
-        const QList<QImage> images{DrawAppIcon(16), DrawAppIcon(48), DrawAppIcon(256)};
-        QByteArray contents = EncodeIcoFile(images);
-        QBuffer buffer(&contents);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "ico");
-        QCOMPARE(reader.imageCount(), images.size());
-        for (const QImage& expected : images) {
+    // Windows reads the program file's icon back image for image, the sizes it shows each as
+    // the windows show it: the bitmap entries (colours bottom row first, alpha kept) and the
+    // PNG entry of the largest size.
+    void icoFileHoldsTheWindowsPicturesPixelForPixel() {
+        QImageReader reader(QStringLiteral(GOMOKU_ICO_FILE), "ico");
+        QCOMPARE(reader.imageCount(), 5);
+        for (const int size : {16, 24, 32, 48, 256}) {
             const QImage read = reader.read();
             QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
-            QCOMPARE(read.convertToFormat(QImage::Format_ARGB32),
-                     expected.convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), WindowIcon(size));
             reader.jumpToNextImage();
         }
     }

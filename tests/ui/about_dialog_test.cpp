@@ -1,6 +1,7 @@
 #include "ui/about_dialog.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -14,12 +15,15 @@
 #include "modal_driver.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
-#include "ui/program_start.h"
 
 namespace {
 
 QLabel& Info(TfrmAbout& about) {
     return *about.findChild<QLabel*>(QStringLiteral("lblInfo"));
+}
+
+QLabel& Image(TfrmAbout& about) {
+    return *about.findChild<QLabel*>(QStringLiteral("Image1"));
 }
 
 QToolButton& Ok(TfrmAbout& about) {
@@ -48,8 +52,6 @@ class AboutDialogTest : public QObject {
     std::vector<std::string> reports_;
 
 private slots:
-    // The dialog's looks are those of the program, with its font.
-    void initTestCase() { SubstituteWindowFont(); }
     void init() {
         reports_.clear();
         SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
@@ -72,9 +74,8 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
 
-        auto& image = *about.findChild<QLabel*>(QStringLiteral("Image1"));
-        QCOMPARE(image.geometry(), QRect(56, 12, 172, 40));
-        QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), DrawLogo());
+        QCOMPARE(Image(about).geometry(), QRect(56, 12, 172, 40));
+        QCOMPARE(Image(about).pixmap().toImage().convertToFormat(QImage::Format_RGB888), Logo());
 
         QCOMPARE(Info(about).pos(), QPoint(24, 72));
 
@@ -85,6 +86,11 @@ private slots:
         QCOMPARE(notice.font().family(), QStringLiteral("宋体"));
         QCOMPARE(notice.font().pixelSize(), 12);
         QVERIFY(notice.font().bold());
+        // Where the system has no face of that name, the Ming face stands in for it.
+        for (const QFont& font : {notice.font(), Info(about).font()}) {
+            const QString face = QFontInfo(font).family();
+            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+        }
         QCOMPARE(notice.palette().color(QPalette::WindowText), QColor(Qt::red));
         // Sized to its one line, clear of the OK button.
         QCOMPARE(notice.size(), notice.sizeHint());
@@ -132,7 +138,7 @@ private slots:
     }
 
     // OK and the close box both end the modal loop and hide the dialog, which comes back
-    // with the same text; Esc and Enter end nothing.
+    // with the same text and logo; Esc and Enter end nothing.
     void okAndTheCloseBoxHideItAndItComesBackUnchanged() {
         TfrmAbout about;
         QPointer<TfrmAbout> alive = &about;
@@ -141,6 +147,8 @@ private slots:
         ModalDriver driver(about, [&] {
             ++showing;
             QCOMPARE(Info(about).text(), text);
+            QCOMPARE(Image(about).pixmap().toImage().convertToFormat(QImage::Format_RGB888),
+                     Logo());
             const QPoint centre = about.frameGeometry().center();
             QVERIFY((centre - about.screen()->availableGeometry().center()).manhattanLength() <= 2);
             QTest::keyClick(&about, Qt::Key_Escape);
@@ -167,7 +175,7 @@ private slots:
     // A 24-bit picture of wood with black grid lines, dark and white stones and a
     // turquoise title.
     void logoIsTheWoodenBoardWithTheTurquoiseTitle() {
-        const QImage logo = DrawLogo();
+        const QImage& logo = Logo();
         QCOMPARE(logo.size(), QSize(172, 40));
         QCOMPARE(logo.format(), QImage::Format_RGB888);
         QCOMPARE(logo.depth(), 24);
@@ -176,7 +184,6 @@ private slots:
         QVERIFY(CountNear(logo, QColor(200, 140, 80), 45) > all / 4);
         QVERIFY(CountNear(logo, QColor(10, 10, 10), 30) > all / 50);
         QVERIFY(CountNear(logo, QColor(240, 240, 238), 20) > all / 100);
-        QCOMPARE(DrawLogo(), logo);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/login_dialog.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,6 @@
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
-#include "ui/program_start.h"
 
 namespace {
 
@@ -96,7 +96,6 @@ class LoginDialogTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { SubstituteWindowFont(); }
     void init() {
         reports_.clear();
         SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
@@ -158,6 +157,11 @@ private slots:
         QLabel& label = Find<QLabel>(Login(), "Label2");
         QVERIFY(label.sizeHint().width() <= label.width());
         QVERIFY(label.fontMetrics().height() <= label.height());
+        // Where the system has no face of that name, the Ming face stands in for it.
+        for (const QFont& font : {Create().font(), label.font()}) {
+            const QString face = QFontInfo(font).family();
+            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+        }
         QCOMPARE(Find<QLabel>(Login(), "Label2").parentWidget(), &Server());
         QCOMPARE(Host().parentWidget(), &Server());
         for (const char* name : {"spbOk", "spbAbout", "spbExit"}) {
@@ -167,7 +171,7 @@ private slots:
 
         QLabel& image = Find<QLabel>(Login(), "Image1");
         QCOMPARE(image.geometry(), QRect(16, 4, 172, 40));
-        QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), DrawLogo());
+        QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), Logo());
     }
 
     // At start "建立游戏" is selected and has the focus, the server group is hidden and

@@ -1,0 +1,134 @@
+#include "ui/logo_drawing.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QList>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 172;
+constexpr int kHeight = 40;
+// A close view: the grid is coarser than the playing board's.
+constexpr int kPitch = 16;
+constexpr int kFirstColumn = 8;
+constexpr int kFirstRow = 4;
+constexpr double kStoneRadius = 7.2;
+
+double Mix(double from, double to, double share) {
+    return from + (to - from) * share;
+}
+
+// Long, slightly wavy grain running along the board, with fine fibres between the dark bands.
+QColor WoodAt(int x, int y) {
+    const double wave = 2.6 * std::sin(x * 0.037 + 0.6) + 1.1 * std::sin(x * 0.09 + y * 0.23);
+    const double along = y + wave;
+    // Bands of uneven spacing and strength, as in sawn wood.
+    const double band = 0.5 + 0.5 * std::sin(along * 0.8 + 1.7 * std::sin(along * 0.17));
+    const double strength = 0.65 + 0.35 * std::sin(along * 0.29 + 1.3);
+    const double fibre = 0.5 + 0.5 * std::sin(x * 0.61 + 3.1 * std::sin(y * 0.41 + x * 0.017));
+    const double dark = std::pow(band, 5.0) * 0.6 * strength + fibre * 0.1;
+    return QColor::fromRgbF(Mix(0.87, 0.58, dark), Mix(0.66, 0.38, dark), Mix(0.40, 0.19, dark));
+}
+
+void DrawWood(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixelColor(x, y, WoodAt(x, y));
+        }
+    }
+}
+
+void DrawGrid(QPainter& painter) {
+    painter.setPen(QPen(QColor(20, 12, 6), 1));
+    for (int x = kFirstColumn; x < kWidth; x += kPitch) {
+        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, kHeight));
+    }
+    for (int y = kFirstRow; y < kHeight; y += kPitch) {
+        painter.drawLine(QPointF(0, y + 0.5), QPointF(kWidth, y + 0.5));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 12, 6));
+    painter.drawEllipse(QPointF(kFirstColumn + 3 * kPitch + 0.5, kFirstRow + 2 * kPitch + 0.5), 2.2,
+                        2.2);
+}
+
+// A stone on the intersection, lit from the top left, with a soft shadow on the wood.
+void DrawStone(QPainter& painter, int column, int row, bool black) {
+    const QPointF centre(kFirstColumn + column * kPitch + 0.5, kFirstRow + row * kPitch + 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 20, 5, 90));
+    painter.drawEllipse(centre + QPointF(1.2, 1.4), kStoneRadius, kStoneRadius);
+
+    QRadialGradient shade(centre + QPointF(-2.4, -2.6), kStoneRadius * 1.5);
+    if (black) {
+        shade.setColorAt(0.0, QColor(110, 110, 110));
+        shade.setColorAt(0.35, QColor(35, 35, 38));
+        shade.setColorAt(1.0, QColor(5, 5, 8));
+    } else {
+        shade.setColorAt(0.0, QColor(255, 255, 255));
+        shade.setColorAt(0.6, QColor(232, 230, 224));
+        shade.setColorAt(1.0, QColor(165, 162, 155));
+    }
+    painter.setBrush(shade);
+    painter.drawEllipse(centre, kStoneRadius, kStoneRadius);
+}
+
+const QString kTitle = QStringLiteral("墨竹网络五子棋");
+
+QFont TitleFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN")});
+    font.setPixelSize(18);
+    font.setBold(true);
+    return font;
+}
+
+bool CanWriteTitle() {
+    const QFontMetrics metrics(TitleFont());
+    const QList<uint> characters = kTitle.toUcs4();
+    return std::all_of(characters.begin(), characters.end(),
+                       [&](uint character) { return metrics.inFontUcs4(character); });
+}
+
+// The title in turquoise with a dark rim, so that it reads on light and dark wood alike.
+void DrawTitle(QPainter& painter) {
+    QPainterPath title;
+    title.addText(0, 0, TitleFont(), kTitle);
+    const QRectF bounds = title.boundingRect();
+    const QRectF room(36, 0, kWidth - 36, kHeight);
+    title.translate(room.center() - bounds.center());
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 40, 44, 200), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(title);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(64, 224, 208));
+    painter.drawPath(title);
+}
+
+}  // namespace
+
+QImage DrawLogo() {
+    if (!CanWriteTitle()) {
+        return {};
+    }
+    QImage logo(kWidth, kHeight, QImage::Format_RGB888);
+    DrawWood(logo);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawGrid(painter);
+    DrawStone(painter, 0, 0, true);
+    DrawStone(painter, 0, 1, false);
+    DrawStone(painter, 1, 1, true);
+    DrawStone(painter, 0, 2, true);
+    DrawStone(painter, 1, 2, false);
+    DrawTitle(painter);
+    return logo;
+}
