@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QStringList>
 #include <QToolButton>
 
@@ -41,13 +42,11 @@ TfrmAbout::TfrmAbout()
     Label1->setPalette(noticePalette);
     Label1->setText(QStringLiteral("请勿用于任何商业用途"));
     Label1->move(16, 180);
-    Label1->adjustSize();
 
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setTextFormat(Qt::PlainText);
     lblInfo->setText(QStringLiteral("lblInfo"));
     lblInfo->move(24, 72);
-    lblInfo->adjustSize();
 
     Guard([this] { FormCreate(); });
 }
@@ -65,7 +64,14 @@ void TfrmAbout::FormCreate() {
         QStringLiteral("http://www.example.org/"),
     }
                          .join(QStringLiteral("\r\n")));
-    lblInfo->adjustSize();
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+    Guard([this] {
+        Label1->adjustSize();
+        lblInfo->adjustSize();
+    });
+    TDialogForm::showEvent(event);
 }
 
 void TfrmAbout::SpeedButton1Click() {

@@ -61,8 +61,10 @@ private slots:
         SetExceptionHandler(nullptr);
     }
 
+    // As a person sees it: shown, when its labels fit their texts.
     void controlsSitWhereTheFormPutsThem() {
         TfrmAbout about;
+        about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
         QCOMPARE(about.size(), QSize(278, 210));
         QCOMPARE(about.minimumSize(), about.maximumSize());
@@ -123,6 +125,7 @@ private slots:
     // CR, the lines one below the other, all of them within the dialog and above the notice.
     void infoShowsItsLinesLikePlainLineBreaks() {
         TfrmAbout about;
+        about.show();
         QLabel& info = Info(about);
         QLabel reference;
         reference.setFont(info.font());
