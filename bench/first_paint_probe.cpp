@@ -14,9 +14,16 @@ FirstPaintProbe::FirstPaintProbe(QDialog& dialog) : dialog_(dialog) {
 bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &dialog_ && event->type() == QEvent::Paint && !seen_) {
         seen_ = true;
-        std::printf("%lld\n", static_cast<long long>(MonotonicNanoseconds()));
-        std::fflush(stdout);
-        QMetaObject::invokeMethod(&dialog_, &QDialog::reject, Qt::QueuedConnection);
+        // The dialog's paint event comes before anything is drawn; a queued call runs once the
+        // whole frame, the controls' texts and pictures with it, has been painted and flushed.
+        QMetaObject::invokeMethod(
+            &dialog_,
+            [this] {
+                std::printf("%lld\n", static_cast<long long>(MonotonicNanoseconds()));
+                std::fflush(stdout);
+                dialog_.reject();
+            },
+            Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -5,9 +5,9 @@
 class QDialog;
 class QEvent;
 
-// Watches a dialog until the first paint event reaches it: then prints CLOCK_MONOTONIC (ns)
-// as one line on standard output and closes the dialog once that event has been handled, which
-// ends its modal loop.
+// Watches a dialog until its first paint is done: the dialog's first paint event, its controls
+// drawn after it and the frame handed to the window system. Then prints CLOCK_MONOTONIC (ns) as
+// one line on standard output and closes the dialog, which ends its modal loop.
 class FirstPaintProbe : public QObject {
     Q_OBJECT
 
