@@ -1,7 +1,9 @@
-// Writes the product logo that both dialogs show into a PNG file, which the build compiles
-// into the program.
-// Usage: logo-generator OUTPUT.png
+// Writes the product logo that both dialogs show, which the build compiles into the program:
+// its rows of pixels as they lie in a Format_RGB888 image, top row first, with nothing before
+// or after them, so that the program reads the picture without an image decoder.
+// Usage: logo-generator OUTPUT
 // Exits with 0 once the file is written, otherwise with 1 and the reason on standard error.
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -14,7 +16,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "logo-generator: usage: logo-generator OUTPUT.png\n");
+        std::fprintf(stderr, "logo-generator: usage: logo-generator OUTPUT\n");
         return 1;
     }
     const QImage logo = DrawLogo();
@@ -24,7 +26,12 @@ int main(int argc, char** argv) {
                      "(Debian: fonts-arphic-uming)\n");
         return 1;
     }
-    if (!logo.save(arguments[1], "PNG")) {
+    QFile file(arguments[1]);
+    QByteArray rows;
+    for (int y = 0; y < logo.height(); ++y) {
+        rows.append(reinterpret_cast<const char*>(logo.constScanLine(y)), logo.width() * 3);
+    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(rows) != rows.size()) {
         std::fprintf(stderr, "logo-generator: cannot write %s\n", qPrintable(arguments[1]));
         return 1;
     }
