@@ -41,7 +41,7 @@ void TCanvas::FillRect(int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y) {
         FillSpan(y, left, right - 1, brush_.rgb());
     }
-    Changed();
+    Changed(QRect(left, top, right - left, bottom - top));
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -57,8 +57,10 @@ void TCanvas::LineTo(int x, int y) {
     const int stepX = cx < x ? 1 : -1;
     const int stepY = cy < y ? 1 : -1;
     int error = dx + dy;
+    QRect drawn;
     while (cx != x || cy != y) {
         FillSpan(cy, cx, cx, pen_.rgb());
+        drawn |= QRect(cx, cy, 1, 1);
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -70,18 +72,21 @@ void TCanvas::LineTo(int x, int y) {
         }
     }
     penPos_ = QPoint(x, y);
-    Changed();
+    Changed(drawn);
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     QPainter painter(&image_);
     painter.setFont(font_);
     const QFontMetrics metrics = painter.fontMetrics();
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), brush_);
+    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    const QPoint baseline(x, y + metrics.ascent());
+    painter.fillRect(box, brush_);
     painter.setPen(fontColor_);
-    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    painter.drawText(baseline, text);
     painter.end();
-    Changed();
+    // A glyph may reach past its advance, and so past the box.
+    Changed(box | metrics.boundingRect(text).translated(baseline));
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -114,7 +119,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
         FillSpan(y, left + int(outer), right - 1 - int(outer), pen_.rgb());
         FillSpan(y, left + int(inner), right - 1 - int(inner), brush_.rgb());
     }
-    Changed();
+    Changed(QRect(left, top, int(width), int(height)));
 }
 
 void TCanvas::FillSpan(int y, int first, int last, QRgb color) {
@@ -130,8 +135,9 @@ void TCanvas::FillSpan(int y, int first, int last, QRgb color) {
     std::fill(line + first, line + last + 1, color);
 }
 
-void TCanvas::Changed() {
+void TCanvas::Changed(const QRect& area) {
     if (OnChange) {
-        OnChange();
+        // A box turned inside out (right before left) holds no pixel.
+        OnChange(area.isValid() ? area & image_.rect() : QRect());
     }
 }

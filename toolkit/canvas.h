@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -40,13 +41,14 @@ public:
     // four of its sides, so ellipses in boxes that share an edge touch without overlapping.
     void Ellipse(int left, int top, int right, int bottom);
 
-    // Runs after every drawing call.
-    std::function<void()> OnChange;
+    // Runs after every drawing call with the pixels it may have changed: a rectangle within
+    // the image that holds every pixel the call coloured, empty when it coloured none.
+    std::function<void(const QRect& changed)> OnChange;
 
 private:
     // Colours the pixels first..last of line y, as far as they lie in the image.
     void FillSpan(int y, int first, int last, QRgb color);
-    void Changed();
+    void Changed(const QRect& area);
 
     QImage& image_;
     QColor brush_ = Qt::white;

@@ -1,10 +1,16 @@
 #include "toolkit/image_control.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+#include "toolkit/exception_guard.h"
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    // paintEvent covers all it is asked to paint, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TImage::~TImage() = default;
 
@@ -13,14 +19,27 @@ TCanvas& TImage::Canvas() {
         picture_ = QImage(size(), QImage::Format_RGB32);
         picture_.fill(Qt::white);
         canvas_ = std::make_unique<TCanvas>(picture_);
-        canvas_->OnChange = [this] { update(); };
+        canvas_->OnChange = [this](const QRect& changed) { update(changed); };
     }
     return *canvas_;
 }
 
-void TImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture_);
+void TImage::paintEvent(QPaintEvent* event) {
+    Guard([&] {
+        QPainter painter(this);
+        for (const QRect& area : event->region()) {
+            const QRect inPicture = area & picture_.rect();
+            if (!inPicture.isEmpty()) {
+                painter.drawImage(inPicture.topLeft(), picture_, inPicture);
+            }
+        }
+        // Outside the bitmap, and everywhere before it exists, the control shows the window
+        // colour.
+        const QRegion beyond = event->region() - QRegion(picture_.rect());
+        for (const QRect& area : beyond) {
+            painter.fillRect(area, palette().window());
+        }
+    });
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

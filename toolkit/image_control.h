@@ -12,7 +12,8 @@ class QPaintEvent;
 
 // The picture control: a bitmap that keeps everything drawn into it for the life of the
 // control, shown unscaled at the control's top-left corner. Painting only copies the bitmap
-// to the screen; every drawing call on the canvas schedules a repaint.
+// to the screen; every drawing call on the canvas schedules a repaint of the pixels it changed,
+// and a repaint copies no more than the area it is asked for.
 class TImage : public QWidget {
     Q_OBJECT
 

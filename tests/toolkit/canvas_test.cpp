@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QSet>
 #include <QtTest>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -211,24 +213,67 @@ private slots:
                  qPrintable(QString::number(glyphs.height())));
     }
 
-    // The picture control repaints on this signal: each drawing call must give it once.
-    void everyDrawingCallReportsAChange() {
-        QImage image = WhiteImage(30, 30);
-        TCanvas canvas(image);
-        int changes = 0;
-        canvas.OnChange = [&changes] { ++changes; };
-        canvas.SetBrushColor(kRed);
-        canvas.SetPenColor(kBlue);
-        canvas.MoveTo(1, 1);
-        QCOMPARE(changes, 0);
-        canvas.FillRect(0, 0, 5, 5);
-        QCOMPARE(changes, 1);
-        canvas.LineTo(9, 1);
-        QCOMPARE(changes, 2);
-        canvas.TextOut(0, 10, QStringLiteral("7"));
-        QCOMPARE(changes, 3);
-        canvas.Ellipse(10, 10, 20, 20);
-        QCOMPARE(changes, 4);
+    // The picture control repaints what this signal reports: each drawing call gives it once,
+    // with a rectangle inside the image that holds every pixel the call coloured; for fills,
+    // lines and ellipses it is exactly their extent, so a stone repaints no more than its box.
+    void everyDrawingCallReportsTheRectangleItChanged() {
+        const QRgb ground = qRgb(0, 128, 0);
+        struct Case {
+            const char* name;
+            std::function<void(TCanvas&)> draw;
+            bool exact;
+        };
+        const std::vector<Case> cases = {
+            {"fill", [](TCanvas& c) { c.FillRect(2, 3, 7, 9); }, true},
+            {"fill over the edge", [](TCanvas& c) { c.FillRect(-5, 25, 4, 40); }, true},
+            {"fill inside out", [](TCanvas& c) { c.FillRect(9, 9, 4, 4); }, true},
+            {"fill outside", [](TCanvas& c) { c.FillRect(40, 0, 50, 10); }, true},
+            {"horizontal line",
+             [](TCanvas& c) {
+                 c.MoveTo(1, 1);
+                 c.LineTo(9, 1);
+             },
+             true},
+            {"steep line upwards",
+             [](TCanvas& c) {
+                 c.MoveTo(12, 28);
+                 c.LineTo(9, 3);
+             },
+             true},
+            {"line of no length",
+             [](TCanvas& c) {
+                 c.MoveTo(5, 5);
+                 c.LineTo(5, 5);
+             },
+             true},
+            {"stone", [](TCanvas& c) { c.Ellipse(5, 5, 25, 25); }, true},
+            {"stone over the corner", [](TCanvas& c) { c.Ellipse(20, 20, 40, 40); }, true},
+            {"text", [](TCanvas& c) { c.TextOut(3, 12, QStringLiteral("19")); }, false},
+        };
+        for (const Case& test : cases) {
+            QImage image(30, 30, QImage::Format_RGB32);
+            image.fill(ground);
+            TCanvas canvas(image);
+            canvas.SetBrushColor(kRed);
+            canvas.SetPenColor(kBlue);
+            std::vector<QRect> reports;
+            canvas.OnChange = [&reports](const QRect& changed) { reports.push_back(changed); };
+            test.draw(canvas);
+            QVERIFY2(reports.size() == 1, test.name);
+            const QRect changed = ExtentOfAllBut(image, ground);
+            QVERIFY2(image.rect().contains(reports[0]) || reports[0].isEmpty(), test.name);
+            if (test.exact) {
+                QVERIFY2(reports[0] == changed || (reports[0].isEmpty() && changed.isNull()),
+                         qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
+                                        .arg(test.name)
+                                        .arg(reports[0].x())
+                                        .arg(reports[0].y())
+                                        .arg(reports[0].width())
+                                        .arg(reports[0].height())));
+            } else {
+                QVERIFY2(!changed.isNull() && reports[0].contains(changed), test.name);
+            }
+        }
     }
 };
 

@@ -1,6 +1,9 @@
 #include "toolkit/image_control.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QWindow>
 #include <QtTest>
 #include <vector>
@@ -16,19 +19,31 @@ struct Press {
     bool operator==(const Press&) const = default;
 };
 
-// Counts the paint events that reach a widget.
+// Counts the paint events that reach a widget and gathers the areas they ask for.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
 };
+
+// What the control shows on the screen: the window's backing store, which keeps what the
+// paints before put there.
+QImage OnScreen(TImage& image) {
+    return image.screen()
+        ->grabWindow(image.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(image.rect());
+}
 
 }  // namespace
 
@@ -70,6 +85,53 @@ private slots:
         image.installEventFilter(&counter);
         image.Canvas().Ellipse(0, 0, 10, 10);
         QTRY_VERIFY(counter.paints > 0);
+    }
+
+    // A stone repaints its own box and nothing else, and each repaint copies the bitmap's
+    // pixels to the same place: after many small repaints the screen shows the whole bitmap
+    // drawn so far, also once the control has been covered and uncovered.
+    void drawingRepaintsOnlyWhatChangedAndTheScreenShowsTheBitmap() {
+        TImage image;
+        image.resize(60, 50);
+        TCanvas& canvas = image.Canvas();
+        canvas.SetBrushColor(QColor(45, 187, 234));
+        canvas.FillRect(0, 0, 60, 50);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        QTest::qWait(0);
+        PaintCounter counter;
+        image.installEventFilter(&counter);
+
+        canvas.SetBrushColor(Qt::black);
+        canvas.Ellipse(10, 10, 30, 30);
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(counter.painted, QRegion(10, 10, 20, 20));
+
+        // The same drawing on a plain image is the bitmap to expect.
+        QImage expected(60, 50, QImage::Format_RGB32);
+        TCanvas reference(expected);
+        reference.SetBrushColor(QColor(45, 187, 234));
+        reference.FillRect(0, 0, 60, 50);
+        reference.SetBrushColor(Qt::black);
+        reference.Ellipse(10, 10, 30, 30);
+        const auto drawMore = [](TCanvas& c) {
+            c.SetPenColor(Qt::white);
+            c.SetBrushColor(Qt::white);
+            c.Ellipse(30, 10, 50, 30);
+            c.SetPenColor(Qt::red);
+            c.MoveTo(0, 45);
+            c.LineTo(59, 40);
+            c.TextOut(40, 36, QStringLiteral("19"));
+        };
+        drawMore(canvas);
+        drawMore(reference);
+        QTRY_COMPARE(OnScreen(image), expected);
+
+        image.hide();
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        image.update();
+        QTRY_COMPARE(OnScreen(image), expected);
     }
 
     void pressOfAnyButtonIsReportedInPicturePixels_data() {
