@@ -1,16 +1,15 @@
 #include "game_player.h"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPoint>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdio>
 
 #include "monotonic_clock.h"
+#include "toolkit/list_view.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -33,18 +32,14 @@ GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
       opponent_(std::move(opponent)),
       pause_(role == Role::Driver ? pause : std::chrono::milliseconds(0)),
       imgChessBoard_(window.findChild<QWidget*>(QStringLiteral("imgChessBoard"))),
-      lsvState_(window.findChild<QTreeWidget*>(QStringLiteral("lsvState"))) {
+      lsvState_(window.findChild<TListView*>(QStringLiteral("lsvState"))) {
     if (role_ == Role::Driver) {
         // The driver plays one round per answer it can get.
         own_.resize(std::min(own_.size(), opponent_.size()));
         roundTrips_.reserve(own_.size());
     }
-    connect(lsvState_->model(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row) {
-                    StatusLineAdded(lsvState_->topLevelItem(row)->text(0));
-                }
-            });
+    connect(lsvState_, &TListView::LineAdded, this,
+            [this](int line) { StatusLineAdded(lsvState_->Text(line)); });
 }
 
 void GamePlayer::StatusLineAdded(const QString& text) {
@@ -90,13 +85,13 @@ void GamePlayer::PlayNext() {
         return;
     }
     const Move move = own_[played_++];
-    const int lines = lsvState_->topLevelItemCount();
+    const int lines = lsvState_->Count();
     clickedAt_ = MonotonicNanoseconds();
     clicking_ = true;
     QTest::mouseClick(imgChessBoard_, Qt::LeftButton, Qt::NoModifier,
                       QPoint(20 * move.column, 20 * move.row));
     clicking_ = false;
-    if (lsvState_->topLevelItemCount() != lines + 1) {
+    if (lsvState_->Count() != lines + 1) {
         Fail(QStringLiteral("the click on ") + MoveLine(move) + QStringLiteral(" was not listed"));
     }
 }

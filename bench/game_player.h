@@ -9,8 +9,8 @@
 
 #include "rules/move_message.h"
 
-class QTreeWidget;
 class QWidget;
+class TListView;
 class TfrmMain;
 
 // Plays one side of a benchmark game in a real main window as a player would: every own move
@@ -48,7 +48,7 @@ private:
     std::vector<Move> opponent_;
     std::chrono::milliseconds pause_;
     QWidget* imgChessBoard_;
-    QTreeWidget* lsvState_;
+    TListView* lsvState_;
     std::size_t played_ = 0;
     std::size_t received_ = 0;
     // The own click is under way: the line it adds is the own move's.

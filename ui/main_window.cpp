@@ -2,12 +2,7 @@
 
 #include <QCloseEvent>
 #include <QColor>
-#include <QHeaderView>
-#include <QPixmap>
 #include <QShowEvent>
-#include <QStringList>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 #include <cmath>
 #include <utility>
 
@@ -32,7 +27,7 @@ TfrmMain::TfrmMain(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       imgChessBoard(new TImage(this)),
-      lsvState(new QTreeWidget(this)),
+      lsvState(new TListView(this)),
       match_(*this, sockServer, sockClient) {
     setWindowTitle(QStringLiteral("墨竹网络五子棋"));
     setFont(WindowFont());
@@ -42,23 +37,13 @@ TfrmMain::TfrmMain(QWidget* parent)
         Guard([&] { imgChessBoardMouseDown(button, x, y); });
     };
 
-    for (int icon = 0; icon < int(imlChess.size()); ++icon) {
-        imlChess[icon] = QIcon(QPixmap::fromImage(DrawStatusIcon(StatusIcon(icon))));
+    for (const StatusIcon icon : {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
+        imlChess.Add(DrawStatusIcon(icon));
     }
     lsvState->setObjectName(QStringLiteral("lsvState"));
     // As laid out; FormCreate then fits its height to the picture.
     lsvState->setGeometry(400, 0, 163, 401);
-    lsvState->setColumnCount(1);
-    lsvState->setHeaderHidden(true);
-    lsvState->header()->setStretchLastSection(true);
-    lsvState->setRootIsDecorated(false);
-    lsvState->setUniformRowHeights(true);
-    lsvState->setIconSize(QSize(16, 16));
-    lsvState->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvState->setSelectionMode(QAbstractItemView::SingleSelection);
-    lsvState->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Only the player's click marks a line: none becomes current when the list takes the focus.
-    lsvState->setCurrentIndex(QModelIndex());
+    lsvState->SetSmallImages(imlChess);
 
     Guard([this] { FormCreate(); });
 }
@@ -112,9 +97,7 @@ void TfrmMain::DrawStone(int column, int row, CellValue value) {
 }
 
 void TfrmMain::AddStatus(const QString& text, StatusIcon icon) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setIcon(0, imlChess.at(icon));
-    lsvState->addTopLevelItem(item);
+    lsvState->Add(text, icon);
 }
 
 void TfrmMain::ShowNotice(const QString& text) {

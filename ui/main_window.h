@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QIcon>
 #include <QWidget>
-#include <array>
 
 #include "match/match.h"
 #include "match/match_window.h"
 #include "toolkit/client_socket.h"
 #include "toolkit/image_control.h"
+#include "toolkit/list_view.h"
 #include "toolkit/server_socket.h"
 
 class QCloseEvent;
 class QShowEvent;
-class QTreeWidget;
 
 // The window the game is played in: the board picture on the left, the status list on the
 // right. It holds the two socket components and the match played through them.
@@ -53,9 +51,9 @@ private:
 
     // Children of the window, which deletes them.
     TImage* imgChessBoard;
-    QTreeWidget* lsvState;
-    // Indexed by StatusIcon.
-    std::array<QIcon, 4> imlChess;
+    TListView* lsvState;
+    // The status icons, indexed by StatusIcon; lsvState shows them.
+    TImageList imlChess{16, 16};
 
     Match match_;
     bool shown_ = false;

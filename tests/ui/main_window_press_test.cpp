@@ -2,7 +2,6 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "match/match.h"
 #include "toolkit/exception_guard.h"
+#include "toolkit/list_view.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -28,9 +28,9 @@ public:
 
 QStringList StatusTexts(TfrmMain& window) {
     QStringList texts;
-    const QTreeWidget* list = window.findChild<QTreeWidget*>(QStringLiteral("lsvState"));
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
+    const TListView* list = window.findChild<TListView*>(QStringLiteral("lsvState"));
+    for (int i = 0; i < list->Count(); ++i) {
+        texts << list->Text(i);
     }
     return texts;
 }

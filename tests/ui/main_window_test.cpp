@@ -1,13 +1,12 @@
 #include "ui/main_window.h"
 
 #include <QFontInfo>
-#include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTreeWidget>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/image_control.h"
+#include "toolkit/list_view.h"
 #include "ui/status_icons.h"
 
 namespace {
@@ -30,8 +30,25 @@ QImage BoardPicture(TfrmMain& window) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QTreeWidget& StatusList(TfrmMain& window) {
-    return *window.findChild<QTreeWidget*>(QStringLiteral("lsvState"));
+TListView& StatusList(TfrmMain& window) {
+    return *window.findChild<TListView*>(QStringLiteral("lsvState"));
+}
+
+// Whether the line of the list shows the icon's picture, drawn on the list's ground, whole.
+bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
+    const QImage shown =
+        list.viewport()->grab(list.LineRect(line)).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(16, 16, QImage::Format_RGB32);
+    expected.fill(list.viewport()->palette().color(QPalette::Base));
+    QPainter(&expected).drawImage(0, 0, DrawStatusIcon(icon));
+    for (int y = 0; y + 16 <= shown.height(); ++y) {
+        for (int x = 0; x + 16 <= shown.width(); ++x) {
+            if (shown.copy(x, y, 16, 16) == expected) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // The pixels of the area that have the colour.
@@ -191,45 +208,51 @@ private slots:
         QCOMPARE(StatusList(window).geometry(), QRect(400, 0, 163, 400));
     }
 
-    // The list shows its lines in the window's font, a Song/Ming face 12 pixels high.
-    void statusListIsOneReadOnlyColumnInTheWindowFont() {
+    // The list shows its lines in the window's font, a Song/Ming face 12 pixels high, on lines
+    // as wide as the list and high enough for the 16 x 16 icons.
+    void statusListIsOneColumnInTheWindowFont() {
         TfrmMain window;
-        QTreeWidget& list = StatusList(window);
-        QVERIFY(list.isHeaderHidden());
-        QCOMPARE(list.columnCount(), 1);
-        QVERIFY(list.header()->stretchLastSection());
-        QVERIFY(!list.rootIsDecorated());
-        QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(list.iconSize(), QSize(16, 16));
+        TListView& list = StatusList(window);
         const QFontInfo font(list.font());
         QVERIFY2(font.family().contains(QStringLiteral("UMing")), qPrintable(font.family()));
         QCOMPARE(font.pixelSize(), 12);
+        window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
+        QCOMPARE(list.LineRect(0).width(), list.viewport()->width());
+        QVERIFY(list.LineRect(0).height() >= 16);
     }
 
     // Lines are appended in order with their icons; the program never selects one or scrolls,
-    // and nothing is dropped however many there are.
+    // and nothing is dropped however many there are. The player cannot edit a line.
     void statusLinesAreAppendedWithoutSelectingOrScrolling() {
         TfrmMain window;
         window.Mode = 1;  // no host name: the match reports it and listens on no port
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTreeWidget& list = StatusList(window);
+        TListView& list = StatusList(window);
         window.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
         window.AddStatus(QStringLiteral("主机localhost已经连接"), NetworkIcon);
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
         window.AddStatus(QStringLiteral("(10,1)"), WhiteStoneIcon);
-        QCOMPARE(list.topLevelItemCount(), 4);
+        QCOMPARE(list.Count(), 4);
         const QStringList texts{QStringLiteral("等待对方连接"),
                                 QStringLiteral("主机localhost已经连接"), QStringLiteral("(3,15)"),
                                 QStringLiteral("(10,1)")};
         const StatusIcon icons[] = {WaitingIcon, NetworkIcon, BlackStoneIcon, WhiteStoneIcon};
         for (int i = 0; i < 4; ++i) {
-            QTreeWidgetItem* item = list.topLevelItem(i);
-            QCOMPARE(item->text(0), texts[i]);
-            QCOMPARE(item->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
-                     DrawStatusIcon(icons[i]).convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(list.Text(i), texts[i]);
+            QCOMPARE(list.ImageIndex(i), int(icons[i]));
+            QVERIFY2(LineShowsIcon(list, i, icons[i]), qPrintable(QString::number(i)));
         }
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(2).center());
+        QTest::keyClicks(&list, QStringLiteral("x"));
+        QTest::keyClick(&list, Qt::Key_F2);
+        QTest::keyClick(&list, Qt::Key_Delete);
+        QCOMPARE(list.Count(), 4);
+        QCOMPARE(list.Text(2), texts[2]);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.LineRect(2).center());
+        QCOMPARE(list.Selected(), -1);
+
         for (int i = 0; i < 1000; ++i) {
             window.AddStatus(QStringLiteral("(%1,1)").arg(i % 19 + 1), BlackStoneIcon);
         }
@@ -237,12 +260,12 @@ private slots:
         list.clearFocus();
         list.setFocus(Qt::TabFocusReason);
         QTest::qWait(0);
-        QCOMPARE(list.topLevelItemCount(), 1004);
-        QVERIFY(list.selectedItems().isEmpty());
-        QCOMPARE(list.currentItem(), nullptr);
+        QCOMPARE(list.Count(), 1004);
+        QCOMPARE(list.Text(1003), QStringLiteral("(12,1)"));
+        QCOMPARE(list.Selected(), -1);
+        QVERIFY(list.verticalScrollBar()->isVisible());
         QCOMPARE(list.verticalScrollBar()->value(), 0);
-        QVERIFY(list.visualItemRect(list.topLevelItem(1003)).top() >= list.viewport()->height() ||
-                list.visualItemRect(list.topLevelItem(1003)).isEmpty());
+        QVERIFY(list.LineRect(1003).top() >= list.viewport()->height());
     }
 
     // A click on a line highlights it across the whole width of the list.
@@ -252,12 +275,21 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
-        QTreeWidget& list = StatusList(window);
-        const QRect line = list.visualItemRect(list.topLevelItem(0));
+        window.AddStatus(QStringLiteral("(4,15)"), WhiteStoneIcon);
+        TListView& list = StatusList(window);
+        const QRect line = list.LineRect(1);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                           QPoint(list.viewport()->width() - 3, line.center().y()));
-        QCOMPARE(list.selectedItems(), QList<QTreeWidgetItem*>{list.topLevelItem(0)});
+        QCOMPARE(list.Selected(), 1);
         QCOMPARE(line.width(), list.viewport()->width());
+        // Without the focus frame, which the focused list draws around the text.
+        list.clearFocus();
+        const QImage shown =
+            list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb highlight = list.palette().color(QPalette::Highlight).rgb();
+        QCOMPARE(shown.pixel(line.left(), line.top()), highlight);
+        QCOMPARE(shown.pixel(line.right(), line.bottom()), highlight);
+        QVERIFY(shown.pixel(line.right(), line.top() - 1) != highlight);
     }
 
     // The first showing starts the match once, centred on the screen; a later showing does not
