@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QRect>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -38,8 +39,10 @@ void TCanvas::SetPenColor(const QColor& color) {
 }
 
 void TCanvas::FillRect(int left, int top, int right, int bottom) {
+    QRgb* const pixels = Pixels();
+    const QRgb brush = brush_.rgb();
     for (int y = top; y < bottom; ++y) {
-        FillSpan(y, left, right - 1, brush_.rgb());
+        FillSpan(pixels, y, left, right - 1, brush);
     }
     Changed(QRect(left, top, right - left, bottom - top));
 }
@@ -57,9 +60,11 @@ void TCanvas::LineTo(int x, int y) {
     const int stepX = cx < x ? 1 : -1;
     const int stepY = cy < y ? 1 : -1;
     int error = dx + dy;
+    QRgb* const pixels = Pixels();
+    const QRgb pen = pen_.rgb();
     QRect drawn;
     while (cx != x || cy != y) {
-        FillSpan(cy, cx, cx, pen_.rgb());
+        FillSpan(pixels, cy, cx, cx, pen);
         drawn |= QRect(cx, cy, 1, 1);
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -112,17 +117,24 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
         inset[j + 1] = i;
     }
     // The rim is every pixel with a neighbour (left, right, above, below) outside the ellipse.
+    QRgb* const pixels = Pixels();
+    const QRgb pen = pen_.rgb();
+    const QRgb brush = brush_.rgb();
     for (std::int64_t j = 0; j < height; ++j) {
         const std::int64_t outer = inset[j + 1];
         const std::int64_t inner = std::max({outer + 1, inset[j], inset[j + 2]});
         const int y = top + int(j);
-        FillSpan(y, left + int(outer), right - 1 - int(outer), pen_.rgb());
-        FillSpan(y, left + int(inner), right - 1 - int(inner), brush_.rgb());
+        FillSpan(pixels, y, left + int(outer), right - 1 - int(outer), pen);
+        FillSpan(pixels, y, left + int(inner), right - 1 - int(inner), brush);
     }
     Changed(QRect(left, top, int(width), int(height)));
 }
 
-void TCanvas::FillSpan(int y, int first, int last, QRgb color) {
+QRgb* TCanvas::Pixels() {
+    return reinterpret_cast<QRgb*>(image_.bits());
+}
+
+void TCanvas::FillSpan(QRgb* pixels, int y, int first, int last, QRgb color) const {
     if (y < 0 || y >= image_.height()) {
         return;
     }
@@ -131,7 +143,8 @@ void TCanvas::FillSpan(int y, int first, int last, QRgb color) {
     if (first > last) {
         return;
     }
-    QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    QRgb* const line =
+        pixels + std::ptrdiff_t(y) * (image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)));
     std::fill(line + first, line + last + 1, color);
 }
 

@@ -46,8 +46,12 @@ public:
     std::function<void(const QRect& changed)> OnChange;
 
 private:
-    // Colours the pixels first..last of line y, as far as they lie in the image.
-    void FillSpan(int y, int first, int last, QRgb color);
+    // The image's pixels, line after line; taken once for each drawing call, as taking them
+    // checks that the image holds its pixels alone.
+    QRgb* Pixels();
+    // Colours the pixels first..last of line y, as far as they lie in the image; pixels from
+    // Pixels().
+    void FillSpan(QRgb* pixels, int y, int first, int last, QRgb color) const;
     void Changed(const QRect& area);
 
     QImage& image_;
