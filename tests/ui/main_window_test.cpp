@@ -222,7 +222,7 @@ private slots:
     }
 
     // Lines are appended in order with their icons; the program never selects one or scrolls,
-    // and nothing is dropped however many there are. The player cannot edit a line.
+    // and nothing is dropped however many there are.
     void statusLinesAreAppendedWithoutSelectingOrScrolling() {
         TfrmMain window;
         window.Mode = 1;  // no host name: the match reports it and listens on no port
@@ -243,16 +243,6 @@ private slots:
             QCOMPARE(list.ImageIndex(i), int(icons[i]));
             QVERIFY2(LineShowsIcon(list, i, icons[i]), qPrintable(QString::number(i)));
         }
-        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(2).center());
-        QTest::keyClicks(&list, QStringLiteral("x"));
-        QTest::keyClick(&list, Qt::Key_F2);
-        QTest::keyClick(&list, Qt::Key_Delete);
-        QCOMPARE(list.Count(), 4);
-        QCOMPARE(list.Text(2), texts[2]);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list.LineRect(2).center());
-        QCOMPARE(list.Selected(), -1);
-
         for (int i = 0; i < 1000; ++i) {
             window.AddStatus(QStringLiteral("(%1,1)").arg(i % 19 + 1), BlackStoneIcon);
         }
@@ -290,6 +280,26 @@ private slots:
         QCOMPARE(shown.pixel(line.left(), line.top()), highlight);
         QCOMPARE(shown.pixel(line.right(), line.bottom()), highlight);
         QVERIFY(shown.pixel(line.right(), line.top() - 1) != highlight);
+    }
+
+    // The list is read-only: what a player does to edit a line elsewhere changes nothing here.
+    void playerCannotEditALine() {
+        TfrmMain window;
+        window.Mode = 1;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
+        TListView& list = StatusList(window);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(0).center());
+        QTest::keyClicks(&list, QStringLiteral("x"));
+        QTest::keyClick(&list, Qt::Key_F2);
+        QTest::keyClicks(&list, QStringLiteral("y"));
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTest::keyClick(&list, Qt::Key_Delete);
+        QTest::keyClick(&list, Qt::Key_Backspace);
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.Text(0), QStringLiteral("(3,15)"));
+        QCOMPARE(list.ImageIndex(0), int(BlackStoneIcon));
     }
 
     // The first showing starts the match once, centred on the screen; a later showing does not
