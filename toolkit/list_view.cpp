@@ -268,7 +268,8 @@ void TListView::PaintLine(QPainter& painter, int index) {
         frame.initFrom(this);
         frame.rect = rect.adjusted(textLeft_ - textMargin_, 0, 0, 0);
         frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        frame.backgroundColor = palette().color(group, QPalette::Highlight);
+        frame.backgroundColor =
+            palette().color(group, selected ? QPalette::Highlight : QPalette::Window);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
 }
