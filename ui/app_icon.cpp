@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
@@ -37,7 +38,11 @@ public:
         const std::size_t index = Covering(size);
         QPixmap& picture = pictures_[index];
         if (picture.isNull()) {
-            picture.load(kFolder + QStringLiteral("/%1.png").arg(sizes_[index]));
+            // With the format named and no guessing from the contents, Qt's reader loads none
+            // of its image format plugins.
+            QImageReader reader(kFolder + QStringLiteral("/%1.png").arg(sizes_[index]), "png");
+            reader.setAutoDetectImageFormat(false);
+            picture = QPixmap::fromImage(reader.read());
         }
         QPixmap result = picture;
         const QSize actual = actualSize(size, mode, state);
