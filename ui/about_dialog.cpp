@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
-#include <QShowEvent>
 #include <QStringList>
 #include <QToolButton>
 
@@ -33,6 +32,9 @@ TfrmAbout::TfrmAbout()
     Image1->move(56, 12);
     Image1->adjustSize();
 
+    // The two labels are placed but not sized here: Qt fits a child that nobody has resized to
+    // its contents when it is first shown. Hidden, nobody sees their size, and laying out their
+    // text in the window's face would be the dearest step of the program's start.
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont noticeFont = WindowFont();
     noticeFont.setBold(true);
@@ -64,14 +66,6 @@ void TfrmAbout::FormCreate() {
         QStringLiteral("http://www.example.org/"),
     }
                          .join(QStringLiteral("\r\n")));
-}
-
-void TfrmAbout::showEvent(QShowEvent* event) {
-    Guard([this] {
-        Label1->adjustSize();
-        lblInfo->adjustSize();
-    });
-    TDialogForm::showEvent(event);
 }
 
 void TfrmAbout::SpeedButton1Click() {
