@@ -1,11 +1,15 @@
 #include "ui/window_font.h"
 
+#include <QFontDatabase>
 #include <QString>
-#include <QStringList>
 
 QFont WindowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN")});
+    // A face the system does not know sends every text through fontconfig's fallback search,
+    // so the stand-in is asked for by its own name where "宋体" is missing.
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("宋体"))
+                                      ? QStringLiteral("宋体")
+                                      : QStringLiteral("AR PL UMing CN");
+    QFont font(family);
     font.setPixelSize(12);
     return font;
 }

@@ -15,6 +15,7 @@
 #include "modal_driver.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
+#include "ui/window_font.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
         QCOMPARE(about.size(), QSize(278, 210));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        QCOMPARE(about.font().family(), QStringLiteral("宋体"));
+        QCOMPARE(about.font().family(), WindowFont().family());
         QCOMPARE(about.font().pixelSize(), 12);
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -85,10 +86,10 @@ private slots:
         QCOMPARE(notice.pos(), QPoint(16, 180));
         QVERIFY(!notice.text().isEmpty());
         QVERIFY(!notice.text().contains(QLatin1Char('\n')));
-        QCOMPARE(notice.font().family(), QStringLiteral("宋体"));
+        QCOMPARE(notice.font().family(), WindowFont().family());
         QCOMPARE(notice.font().pixelSize(), 12);
         QVERIFY(notice.font().bold());
-        // Where the system has no face of that name, the Ming face stands in for it.
+        // "宋体", or where the system has no face of that name, the Ming face in its place.
         for (const QFont& font : {notice.font(), Info(about).font()}) {
             const QString face = QFontInfo(font).family();
             QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));

@@ -21,6 +21,7 @@
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
+#include "ui/window_font.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(Login().windowTitle(), QStringLiteral("登录"));
         QCOMPARE(Login().size(), QSize(263, 140));
         QCOMPARE(Login().minimumSize(), Login().maximumSize());
-        QCOMPARE(Login().font().family(), QStringLiteral("宋体"));
+        QCOMPARE(Login().font().family(), WindowFont().family());
         QCOMPARE(Login().font().pixelSize(), 12);
         const Qt::WindowFlags flags = Login().windowFlags();
         QVERIFY(flags & Qt::WindowTitleHint);
@@ -157,7 +158,7 @@ private slots:
         QLabel& label = Find<QLabel>(Login(), "Label2");
         QVERIFY(label.sizeHint().width() <= label.width());
         QVERIFY(label.fontMetrics().height() <= label.height());
-        // Where the system has no face of that name, the Ming face stands in for it.
+        // "宋体", or where the system has no face of that name, the Ming face in its place.
         for (const QFont& font : {Create().font(), label.font()}) {
             const QString face = QFontInfo(font).family();
             QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
