@@ -25,6 +25,9 @@ StartDisplay() {
     rm -f "$number_file"
     export DISPLAY
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    # Window captions are Chinese: xdotool matches them only in a UTF-8 locale, whatever
+    # locale the caller runs in.
+    export LC_ALL=C.UTF-8
 }
 
 StopDisplay() {

@@ -8,49 +8,21 @@ set -euo pipefail
 program=$1
 shift
 sizes=("$@")
-wait_limit=30 # seconds to wait for anything the program should do
-
-Fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../../tools/x_session.sh"
 
 work=$(mktemp -d)
-xvfb_pid=
 program_pid=
 Cleanup() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
+    StopDisplay
     rm -rf "$work"
 }
 trap Cleanup EXIT
-
-# The server picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for ((i = 0; i < wait_limit * 10; i++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || Fail "Xvfb did not start"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-# In a sanitizer build, the system's D-Bus library that Qt loads on X11 leaks a buffer of its own.
-echo "leak:libdbus-1.so" >"$work/leaks"
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks
+StartDisplay 1024x768
 
 "$program" >"$work/output" 2>&1 &
 program_pid=$!
-dialog=
-for ((i = 0; i < wait_limit * 10; i++)); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^登录$' 2>/dev/null | head -n1) || true
-    [[ -n $dialog ]] && break
-    kill -0 "$program_pid" 2>/dev/null || Fail "the program ended before its start-up dialog showed"
-    sleep 0.1
-done
-[[ -n $dialog ]] || Fail "no start-up dialog"
+dialog=$(WaitForWindow "$program_pid" 登录 263 140)
 
 # Qt leaves out the sizes too large for one X request; the window manager picks among the rest.
 offered=$(xprop -id "$dialog" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1/p')
