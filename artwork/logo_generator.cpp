@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "ui/logo_drawing.h"
+#include "artwork/logo_drawing.h"
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);

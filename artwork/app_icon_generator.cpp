@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "ui/app_icon_drawing.h"
-#include "ui/ico_file.h"
+#include "artwork/app_icon_drawing.h"
+#include "artwork/ico_file.h"
 
 namespace {
 

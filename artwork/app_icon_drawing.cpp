@@ -1,4 +1,4 @@
-#include "ui/app_icon_drawing.h"
+#include "artwork/app_icon_drawing.h"
 
 #include <QColor>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "ui/logo_drawing.h"
+#include "artwork/logo_drawing.h"
 
 #include <QColor>
 #include <QFont>
