@@ -5,6 +5,7 @@
 
 #include "match/match.h"
 #include "tests/match/fake_match_window.h"
+#include "tests/support/report_capture.h"
 #include "tests/toolkit/socket_test_peer.h"
 #include "toolkit/exception_guard.h"
 

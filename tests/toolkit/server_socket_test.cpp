@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "socket_test_peer.h"
+#include "tests/support/report_capture.h"
 #include "toolkit/socket_error.h"
 
 namespace {

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "toolkit/exception_guard.h"
-
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
@@ -187,12 +185,4 @@ int OpenSocketCount() {
         }
     }
     return count;
-}
-
-ReportCapture::ReportCapture() {
-    SetExceptionHandler([this](const std::string& message) { reports.push_back(message); });
-}
-
-ReportCapture::~ReportCapture() {
-    SetExceptionHandler({});
 }

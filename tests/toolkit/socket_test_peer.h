@@ -59,14 +59,3 @@ int UnusedPort(const char* address);
 int OpenDescriptorCount();
 // The number of them that are sockets (pool threads add descriptors of their own).
 int OpenSocketCount();
-
-// Collects error reports instead of showing them, for as long as it lives.
-class ReportCapture {
-public:
-    ReportCapture();
-    ~ReportCapture();
-    ReportCapture(const ReportCapture&) = delete;
-    ReportCapture& operator=(const ReportCapture&) = delete;
-
-    std::vector<std::string> reports;
-};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modal_driver.h"
+#include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
@@ -50,16 +51,13 @@ int CountNear(const QImage& image, QColor colour, int tolerance) {
 class AboutDialogTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::string> reports_;
+    ReportCapture capture_;
 
 private slots:
-    void init() {
-        reports_.clear();
-        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
-    }
+    void init() { capture_.reports.clear(); }
     void cleanup() {
-        QVERIFY2(reports_.empty(), reports_.empty() ? "" : reports_.front().c_str());
-        SetExceptionHandler(nullptr);
+        QVERIFY2(capture_.reports.empty(),
+                 capture_.reports.empty() ? "" : capture_.reports.front().c_str());
     }
 
     // As a person sees it: shown, when its labels fit their texts.

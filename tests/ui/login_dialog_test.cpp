@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "modal_driver.h"
+#include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
@@ -45,7 +46,7 @@ Q_DECLARE_METATYPE(Way)
 class LoginDialogTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::string> reports_;
+    ReportCapture capture_;
     std::unique_ptr<TfrmMain> frmMain_;
     std::unique_ptr<TfrmAbout> frmAbout_;
     std::unique_ptr<TfrmLogin> frmLogin_;
@@ -98,8 +99,7 @@ class LoginDialogTest : public QObject {
 
 private slots:
     void init() {
-        reports_.clear();
-        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
+        capture_.reports.clear();
         LoginOk = false;
         frmMain_ = std::make_unique<TfrmMain>();
         frmAbout_ = std::make_unique<TfrmAbout>();
@@ -109,8 +109,8 @@ private slots:
         frmLogin_.reset();
         frmAbout_.reset();
         frmMain_.reset();
-        QVERIFY2(reports_.empty(), reports_.empty() ? "" : reports_.front().c_str());
-        SetExceptionHandler(nullptr);
+        QVERIFY2(capture_.reports.empty(),
+                 capture_.reports.empty() ? "" : capture_.reports.front().c_str());
     }
 
     // The form: a wrong position, caption or setting shows here.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "match/match.h"
+#include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/list_view.h"
 #include "ui/main_window.h"
@@ -42,7 +43,7 @@ QStringList StatusTexts(TfrmMain& window) {
 class MainWindowPressTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::string> reports_;
+    ReportCapture capture_;
     std::unique_ptr<QTcpServer> host_;
     QPointer<QTcpSocket> hostSide_;
     std::unique_ptr<RecordingMainWindow> window_;
@@ -77,15 +78,11 @@ class MainWindowPressTest : public QObject {
     }
 
 private slots:
-    void init() {
-        reports_.clear();
-        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
-    }
+    void init() { capture_.reports.clear(); }
     void cleanup() {
         window_.reset();
         host_.reset();
-        SetExceptionHandler(nullptr);
-        QCOMPARE(reports_, std::vector<std::string>{});
+        QCOMPARE(capture_.reports, std::vector<std::string>{});
     }
 
     // Columns and rows are the pixel divided by 20, rounded half to even; a press that rounds

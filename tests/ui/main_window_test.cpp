@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/report_capture.h"
 #include "toolkit/canvas.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/image_control.h"
@@ -79,14 +80,10 @@ QRect Extent(const QImage& image, const QRect& area, QRgb color) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::string> reports_;
+    ReportCapture capture_;
 
 private slots:
-    void init() {
-        reports_.clear();
-        SetExceptionHandler([this](const std::string& message) { reports_.push_back(message); });
-    }
-    void cleanup() { SetExceptionHandler(nullptr); }
+    void init() { capture_.reports.clear(); }
 
     // Every grid line starts on 20 and stops one pixel short of 380, so (380, 380) keeps
     // the board colour; between the lines the board colour shows.
@@ -309,7 +306,7 @@ private slots:
         window.Mode = 1;  // a guest without a host name: the match reports it at once
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(reports_, std::vector<std::string>{"No address specified"});
+        QCOMPARE(capture_.reports, std::vector<std::string>{"No address specified"});
         const QPoint offset =
             window.frameGeometry().center() - window.screen()->availableGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 2,
@@ -317,7 +314,7 @@ private slots:
         window.hide();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(reports_.size(), std::size_t(1));
+        QCOMPARE(capture_.reports.size(), std::size_t(1));
     }
 
     // The program ends on Closed(), whether the player or match play closes the window.
