@@ -1,15 +1,7 @@
 #include "ui/window_font.h"
 
-#include <QFontDatabase>
-#include <QString>
+#include "toolkit/song_face.h"
 
 QFont WindowFont() {
-    // A face the system does not know sends every text through fontconfig's fallback search,
-    // so the stand-in is asked for by its own name where "宋体" is missing.
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("宋体"))
-                                      ? QStringLiteral("宋体")
-                                      : QStringLiteral("AR PL UMing CN");
-    QFont font(family);
-    font.setPixelSize(12);
-    return font;
+    return SongFace(12);
 }

@@ -14,6 +14,7 @@
 
 #include "modal_driver.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/solid_ink.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
@@ -101,6 +102,27 @@ private slots:
         QCOMPARE(Ok(about).text(), QStringLiteral("确定"));
         QVERIFY(Ok(about).autoRaise());
         QCOMPARE(Ok(about).focusPolicy(), Qt::NoFocus);
+    }
+
+    // The information text, the red notice and OK in solid ink, each in its own colour.
+    void textsAreDrawnInSolidInk() {
+        TfrmAbout about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        auto& notice = *about.findChild<QLabel*>(QStringLiteral("Label1"));
+        const struct {
+            QWidget* control;
+            QColor colour;
+        } texts[] = {{&Info(about), Qt::black}, {&notice, Qt::red}, {&Ok(about), Qt::black}};
+        for (const auto& text : texts) {
+            const InkCount ink = CountInk(shown, text.control->geometry(), text.colour);
+            QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
+                     qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
+                                    .arg(text.control->objectName())
+                                    .arg(ink.solid)
+                                    .arg(ink.ink)));
+        }
     }
 
     void infoIsSixCrLfLinesWithNoBreakAfterTheLast() {

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -18,6 +20,7 @@
 
 #include "modal_driver.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/solid_ink.h"
 #include "toolkit/exception_guard.h"
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
@@ -173,6 +176,51 @@ private slots:
         QLabel& image = Find<QLabel>(Login(), "Image1");
         QCOMPARE(image.geometry(), QRect(16, 4, 172, 40));
         QCOMPARE(image.pixmap().toImage().convertToFormat(QImage::Format_RGB888), Logo());
+    }
+
+    // The captions and the typed host name are drawn in solid ink, as the platform draws its
+    // 12-pixel face from bitmap strikes: antialiased, the strokes are mostly grey.
+    void textsAreDrawnInSolidInk() {
+        RunLogin([this] {
+            JoinAndType(QStringLiteral("localhost"));
+            const QImage shown = Login().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto inDialog = [this](QWidget& control, QRect area) {
+                return area.translated(control.mapTo(&Login(), QPoint(0, 0)));
+            };
+            std::vector<std::pair<QString, QRect>> texts;
+            for (QRadioButton* button : {&Create(), &Join()}) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                texts.emplace_back(
+                    button->text(),
+                    inDialog(*button, button->style()->subElementRect(
+                                          QStyle::SE_RadioButtonContents, &option, button)));
+            }
+            QLabel& label = Find<QLabel>(Login(), "Label2");
+            texts.emplace_back(label.text(), inDialog(label, label.rect()));
+            texts.emplace_back(
+                Server().title(),
+                inDialog(Server(),
+                         QRect(8, 0, Server().fontMetrics().horizontalAdvance(Server().title()),
+                               Server().fontMetrics().height())));
+            // Inside the field's frame.
+            texts.emplace_back(Host().text(),
+                               inDialog(Host(), Host().rect().adjusted(3, 3, -3, -3)));
+            for (const char* name : {"spbOk", "spbAbout", "spbExit"}) {
+                texts.emplace_back(Button(name).text(),
+                                   inDialog(Button(name), Button(name).rect()));
+            }
+            for (const auto& [text, area] : texts) {
+                const InkCount ink = CountInk(shown, area);
+                QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
+                         qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
+                                        .arg(text)
+                                        .arg(ink.solid)
+                                        .arg(ink.ink)));
+            }
+            Click(Button("spbExit"));
+        });
     }
 
     // At start "建立游戏" is selected and has the focus, the server group is hidden and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/report_capture.h"
+#include "tests/support/solid_ink.h"
 #include "toolkit/canvas.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/image_control.h"
@@ -216,6 +217,65 @@ private slots:
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
         QCOMPARE(list.LineRect(0).width(), list.viewport()->width());
         QVERIFY(list.LineRect(0).height() >= 16);
+    }
+
+    // The lines' texts are drawn in solid ink, and the comma of a move is plainly a comma: a
+    // dot with a tail below the line, where a full stop has none.
+    void statusLinesAreSolidInkWithPlainCommas() {
+        TfrmMain window;
+        window.Mode = 1;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+        window.AddStatus(QStringLiteral("主机localhost已经连接"), NetworkIcon);
+        window.AddStatus(QStringLiteral("(1,1)"), BlackStoneIcon);
+        window.AddStatus(QStringLiteral("(1.1)"), BlackStoneIcon);
+        TListView& list = StatusList(window);
+        list.clearFocus();
+        const QImage shown =
+            list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Right of the icons, which are 16 pixels wide.
+        const auto textArea = [&](int line) { return list.LineRect(line).adjusted(20, 0, 0, 0); };
+        for (int line = 0; line < 4; ++line) {
+            const InkCount ink = CountInk(shown, textArea(line));
+            QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
+                     qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
+                                    .arg(list.Text(line))
+                                    .arg(ink.solid)
+                                    .arg(ink.ink)));
+        }
+        // The two lines differ only in the mark between the digits: the columns where they
+        // differ hold it.
+        const QRect commaLine = textArea(2);
+        const QRect stopLine = textArea(3);
+        const auto solid = [&](const QRect& line, int x, int y) {
+            return ChannelDistance(shown.pixel(line.left() + x, line.top() + y), qRgb(0, 0, 0)) <
+                   90;
+        };
+        QRect mark;
+        for (int x = 0; x < commaLine.width(); ++x) {
+            for (int y = 0; y < commaLine.height(); ++y) {
+                if (solid(commaLine, x, y) != solid(stopLine, x, y)) {
+                    mark |= QRect(x, 0, 1, commaLine.height());
+                }
+            }
+        }
+        QRect comma;
+        int commaInk = 0;
+        for (int x = mark.left(); x <= mark.right(); ++x) {
+            for (int y = 0; y < commaLine.height(); ++y) {
+                if (solid(commaLine, x, y)) {
+                    comma |= QRect(x, y, 1, 1);
+                    ++commaInk;
+                }
+            }
+        }
+        // A head of at least two pixels and a tail: three rows at least, two columns.
+        QVERIFY2(commaInk >= 3 && comma.height() >= 3 && comma.width() >= 2,
+                 qPrintable(QStringLiteral("%1 pixels in %2 x %3")
+                                .arg(commaInk)
+                                .arg(comma.width())
+                                .arg(comma.height())));
     }
 
     // Lines are appended in order with their icons; the program never selects one or scrolls,
