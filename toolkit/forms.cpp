@@ -4,13 +4,14 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolButton>
 
+#include "toolkit/exception_guard.h"
+#include "toolkit/window_frame.h"
+
 void CenterOnScreen(QWidget& window) {
-    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.frameGeometry().size(),
-                                    window.screen()->availableGeometry())
-                    .topLeft());
+    CentreFrameOn(window, window.screen()->availableGeometry());
+    RecentreOnceFramed(window);
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
@@ -36,5 +37,5 @@ void TDialogForm::keyPressEvent(QKeyEvent* event) {
 
 void TDialogForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOnScreen(*this);
+    Guard([this] { CenterOnScreen(*this); });
 }

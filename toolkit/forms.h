@@ -8,7 +8,8 @@ class QShowEvent;
 class QToolButton;
 class QWidget;
 
-// Moves the window so that its frame is centred on the available area of its screen.
+// Moves the window so that its frame is centred on the available area of its screen, and again
+// once the window system has framed it, should its frame have been unknown before.
 void CenterOnScreen(QWidget& window);
 
 // A flat speed button: no border until the mouse is over it, and it never takes the focus.

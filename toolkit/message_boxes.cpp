@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "toolkit/application_title.h"
+#include "toolkit/message_box_fit.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setTextFormat(Qt::PlainText);
+    FitMessageBox(box);
     box.exec();
 }
 

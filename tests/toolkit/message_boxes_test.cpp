@@ -2,15 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHostAddress>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
+#include "tests/support/solid_ink.h"
 #include "toolkit/application_title.h"
 
 namespace {
@@ -26,6 +31,13 @@ struct ShownBox {
     bool okIsDefault = false;
     bool okIsEscape = false;
     bool dismissed = false;
+    // Where it stood, on which part of the screen, and how it looked.
+    QRect frame;
+    QRect screen;
+    QImage picture;
+    QRect textArea;
+    int textAdvance = 0;
+    QRect button;
 };
 
 QMessageBox* OpenBox() {
@@ -66,6 +78,19 @@ ShownBox WhileUp(const std::function<void()>& show,
         if (box->buttons().size() == 1) {
             shown.okIsDefault = box->defaultButton() == box->buttons().front();
             shown.okIsEscape = box->escapeButton() == box->buttons().front();
+        }
+        shown.frame = box->frameGeometry();
+        shown.screen = box->screen()->availableGeometry();
+        shown.picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->text()) {
+                shown.textArea = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+                shown.textAdvance = label->fontMetrics().horizontalAdvance(label->text());
+            }
+        }
+        if (!box->buttons().isEmpty()) {
+            QAbstractButton* ok = box->buttons().front();
+            shown.button = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
         }
         shown.dismissed = true;
         dismiss(*box);
@@ -120,6 +145,54 @@ private slots:
         QVERIFY(shown.okIsDefault);
         QVERIFY(shown.okIsEscape);
         QVERIFY(shown.dismissed);
+    }
+
+    // As the platform's message box sits and reads: its frame centred on the screen once it
+    // has its final size; wide enough for the caption in a title bar (the caption in the title
+    // font that the window system reports, beside the window icon and three boxes, each about
+    // as wide as the bar is high) and for its text on one line and its button; the text in
+    // solid ink.
+    void boxSitsAndReadsLikeThePlatformBox_data() {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short notice") << false << QStringLiteral("此处已有棋子。");
+        QTest::newRow("notice") << false << QStringLiteral("没有连接，不能行棋。");
+        QTest::newRow("long notice")
+            << false << QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
+        QTest::newRow("error report") << true << QStringLiteral("Asynchronous socket error 10061.");
+    }
+    void boxSitsAndReadsLikeThePlatformBox() {
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        const ShownBox shown =
+            WhileUp([&] { error ? ShowErrorReport(text) : ShowNotice(text); },
+                    [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        QVERIFY(shown.dismissed);
+
+        const QPoint offset = shown.frame.center() - shown.screen.center();
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("%1 x %2 at %3,%4: %5,%6 off the centre")
+                                .arg(shown.frame.width())
+                                .arg(shown.frame.height())
+                                .arg(shown.frame.left())
+                                .arg(shown.frame.top())
+                                .arg(offset.x())
+                                .arg(offset.y())));
+
+        const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        const int captionNeeds = title.horizontalAdvance(kTitle) + 4 * title.height();
+        QVERIFY2(shown.frame.width() >= captionNeeds,
+                 qPrintable(QStringLiteral("%1 wide, the caption needs %2")
+                                .arg(shown.frame.width())
+                                .arg(captionNeeds)));
+        QVERIFY(shown.textArea.width() >= shown.textAdvance);
+        QVERIFY(QRect(QPoint(0, 0), shown.frame.size()).contains(shown.button));
+        QVERIFY(!shown.textArea.intersects(shown.button));
+
+        const InkCount ink = CountInk(shown.picture, shown.textArea);
+        QVERIFY2(
+            ink.ink > 20 && ink.SolidShare() >= 0.6,
+            qPrintable(QStringLiteral("%1 of %2 ink pixels solid").arg(ink.solid).arg(ink.ink)));
     }
 
     // A received move must be applied while a notice is up: the box may not block the loop.
