@@ -1,7 +1,6 @@
 #include "ui/login_dialog.h"
 
 #include <QEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "toolkit/exception_guard.h"
+#include "toolkit/group_box.h"
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
@@ -38,7 +38,7 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
       frmAbout_(frmAbout),
       rbCreate(new QRadioButton(QStringLiteral("建立游戏"), this)),
       rbJoin(new QRadioButton(QStringLiteral("加入游戏"), this)),
-      gbServer(new QGroupBox(QStringLiteral("服务器设置"), this)),
+      gbServer(new TGroupBox(QStringLiteral("服务器设置"), this)),
       spbOk(NewSpeedButton(this, QStringLiteral("spbOk"), QStringLiteral("确定"), 208, 8, 49, 22)),
       spbExit(NewSpeedButton(this, QStringLiteral("spbExit"), QStringLiteral("退出"), 208, 112, 49,
                              22)),

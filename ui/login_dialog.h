@@ -3,11 +3,11 @@
 #include "toolkit/forms.h"
 
 class QEvent;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
+class TGroupBox;
 class TfrmAbout;
 class TfrmMain;
 
@@ -49,7 +49,7 @@ private:
     // Children of the dialog, which deletes them; created in tab order.
     QRadioButton* rbCreate;
     QRadioButton* rbJoin;
-    QGroupBox* gbServer;
+    TGroupBox* gbServer;
     QToolButton* spbOk;
     QToolButton* spbExit;
     QLabel* Label2;

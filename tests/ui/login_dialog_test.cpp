@@ -223,6 +223,71 @@ private slots:
         });
     }
 
+    // The server group as the platform draws one: the caption set into the frame's top line,
+    // which runs on both sides of it, and the host field clear of every line of the frame.
+    void serverGroupHasItsCaptionInTheFrameLine() {
+        RunLogin([this] {
+            JoinAndType(QStringLiteral("host"));
+            const QImage group = Server().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb line = Server().palette().color(QPalette::Dark).rgb();
+            // The frame's lines: the rows and columns that are mostly of the line colour.
+            const auto lineAlong = [&](int length, const auto& pixel) {
+                int count = 0;
+                for (int i = 0; i < length; ++i) {
+                    count += pixel(i) == line;
+                }
+                return count >= length / 2;
+            };
+            std::vector<int> rows;
+            std::vector<int> columns;
+            for (int y = 0; y < group.height(); ++y) {
+                if (lineAlong(group.width(), [&](int x) { return group.pixel(x, y); })) {
+                    rows.push_back(y);
+                }
+            }
+            for (int x = 0; x < group.width(); ++x) {
+                if (lineAlong(group.height(), [&](int y) { return group.pixel(x, y); })) {
+                    columns.push_back(x);
+                }
+            }
+            QVERIFY2(rows.size() >= 2 && columns.size() >= 2, "no frame of the line colour");
+            const int top = rows.front();
+            const int bottom = rows.back();
+            const int left = columns.front();
+            const int right = columns.back();
+
+            // The caption's ink lies above and below the top line, and the line runs left and
+            // right of the caption but not through it.
+            const int captionWidth = Server().fontMetrics().horizontalAdvance(Server().title());
+            const QRgb text = Server().palette().color(QPalette::WindowText).rgb();
+            int inkAbove = 0;
+            int inkBelow = 0;
+            int lineThroughCaption = 0;
+            for (int x = 8; x < 8 + captionWidth; ++x) {
+                for (int y = 0; y < group.height() && y < top + 12; ++y) {
+                    const bool ink = ChannelDistance(group.pixel(x, y), text) < 90;
+                    inkAbove += ink && y < top;
+                    inkBelow += ink && y > top;
+                }
+                lineThroughCaption += group.pixel(x, top) == line;
+            }
+            QVERIFY2(inkAbove > 10 && inkBelow > 10, "the caption is not set into the top line");
+            QCOMPARE(lineThroughCaption, 0);
+            for (int x : {left + 1, 8 - 2, 8 + captionWidth + 2, right - 2}) {
+                QVERIFY2(group.pixel(x, top) == line, qPrintable(QString::number(x)));
+            }
+
+            // The field with a row or column of the group's ground between it and the frame,
+            // whose light lines lie one pixel inside the dark ones.
+            const QRect field = Host().geometry();
+            QVERIFY(field.top() > top + 2);
+            QVERIFY(field.left() > left + 2);
+            QVERIFY(field.bottom() < bottom - 1);
+            QVERIFY(field.right() < right - 1);
+            Click(Button("spbExit"));
+        });
+    }
+
     // At start "建立游戏" is selected and has the focus, the server group is hidden and
     // Tab finds no other stop.
     void startsWithCreateSelectedAndTheServerGroupHidden() {
