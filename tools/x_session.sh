@@ -9,10 +9,12 @@ Fail() {
     exit 1
 }
 
-# Starts Xvfb on a display number it picks itself and points DISPLAY at it. The display has
-# no window manager: windows have no title bars and stay where they are put.
+# Starts Xvfb on a display number it picks itself and points DISPLAY at it. Given only a size,
+# the display has no window manager: windows have no title bars and stay where they are put.
+# Given "openbox" after the size, that window manager runs on it with its packaged settings and
+# frames and places the windows as on a player's desktop.
 StartDisplay() {
-    local size=${1:-1280x800} number_file i
+    local size=${1:-1280x800} manager=${2:-} number_file i
     number_file=$(mktemp)
     Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -28,13 +30,56 @@ StartDisplay() {
     # Window captions are Chinese: xdotool matches them only in a UTF-8 locale, whatever
     # locale the caller runs in.
     export LC_ALL=C.UTF-8
+    [[ -z $manager ]] || StartWindowManager "$manager"
+}
+
+StartWindowManager() {
+    local i
+    [[ $1 == openbox ]] || Fail "no such window manager here: $1"
+    command -v openbox >/dev/null || Fail "openbox is not installed"
+    # The settings it is packaged with, whatever the caller's own are.
+    wm_config=$(mktemp -d)
+    XDG_CONFIG_HOME=$wm_config openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for ((i = 0; i < wait_limit * 10; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || Fail "openbox ended at its start"
+        sleep 0.1
+    done
+    Fail "openbox did not take over the display"
 }
 
 StopDisplay() {
-    if [[ -n "${xvfb_pid:-}" ]]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null || true
+    local pid
+    for pid in "${wm_pid:-}" "${xvfb_pid:-}"; do
+        if [[ -n $pid ]]; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    [[ -z ${wm_config:-} ]] || rm -rf "$wm_config"
+    xvfb_pid= wm_pid= wm_config=
+}
+
+# Prints the client area of window $1 on the screen as "LEFT TOP WIDTH HEIGHT". (xdotool's
+# position of a window that a window manager has framed is off by the frame.)
+ClientAreaOf() {
+    xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ { left = $2 } /Absolute upper-left Y/ { top = $2 }
+        /^ *Width/ { width = $2 } /^ *Height/ { height = $2 }
+        END { print left + 0, top + 0, width + 0, height + 0 }'
+}
+
+# Prints the frame of window $1 on the screen as "LEFT TOP WIDTH HEIGHT": its client area with
+# the borders and title bar that a window manager reports it draws around it (none without one).
+FrameOf() {
+    local window=$1 extents left top width height l=0 r=0 t=0 b=0
+    read -r left top width height <<<"$(ClientAreaOf "$window")"
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
+    if [[ -n $extents ]]; then
+        IFS=', ' read -r l r t b <<<"$extents"
     fi
+    echo "$((left - l)) $((top - t)) $((width + l + r)) $((height + t + b))"
 }
 
 # The visible windows of process $1 captioned exactly $2, one id per line.

@@ -2,10 +2,12 @@
 # Two real copies of the game play a whole game in a private X display, driven with
 # xdotool as a player would: one creates a game, the other joins "localhost", they
 # alternate until the host has five in a row, both show their notices, and both
-# programs end with code 0 once the notices are dismissed.
-# Usage: two_copies_play.sh PROGRAM
+# programs end with code 0 once the notices are dismissed. Bare, or under the window manager
+# named after the program.
+# Usage: two_copies_play.sh PROGRAM [WINDOW_MANAGER]
 set -euo pipefail
 program=$(realpath "$1")
+manager=${2:-}
 work=$(mktemp -d)
 source "$(dirname "$0")/../../tools/x_session.sh"
 
@@ -15,7 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-StartDisplay 1280x800
+StartDisplay 1280x800 $manager
 
 title=墨竹网络五子棋
 "$program" >"$work/host.log" 2>&1 &
@@ -34,16 +36,19 @@ xdotool type --delay 20 localhost
 xdotool key Return
 guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
 xdotool windowmove --sync "$guest_main" 640 0
+# Where the boards are now; a window manager may have put them elsewhere.
+read -r host_x host_y _ <<<"$(ClientAreaOf "$host_main")"
+read -r guest_x guest_y _ <<<"$(ClientAreaOf "$guest_main")"
 
 # The host's stones go along row 1, the guest's along row 3; each move is waited for on
 # the other board before the next one, as the turn lock asks. A stone is seen 5 pixels
 # off its intersection, clear of the grid lines.
 for column in 1 2 3 4 5; do
     ClickIn "$host_main" $((20 * column)) 20
-    WaitForPixel $((640 + 20 * column + 5)) 25 000000
+    WaitForPixel $((guest_x + 20 * column + 5)) $((guest_y + 25)) 000000
     [[ $column == 5 ]] && break
     ClickIn "$guest_main" $((20 * column)) 60
-    WaitForPixel $((20 * column + 5)) 65 FFFFFF
+    WaitForPixel $((host_x + 20 * column + 5)) $((host_y + 65)) FFFFFF
 done
 
 [[ -n "${E2E_SCREENSHOT:-}" ]] && sleep 0.5 && import -window root "$E2E_SCREENSHOT"

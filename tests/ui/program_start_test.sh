@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The program as a player starts it: in a private X display, its start-up dialog left with
 # "退出" by a mouse click. The process must end with code 0 without its main window ever
-# appearing. Usage: program_start_test.sh PROGRAM
+# appearing. Bare, or under the window manager named after the program.
+# Usage: program_start_test.sh PROGRAM [WINDOW_MANAGER]
 set -euo pipefail
 
 program=$1
+manager=${2:-}
 source "$(dirname "$0")/../../tools/x_session.sh"
 
 work=$(mktemp -d)
@@ -15,7 +17,7 @@ Cleanup() {
     rm -rf "$work"
 }
 trap Cleanup EXIT
-StartDisplay 1024x768
+StartDisplay 1024x768 $manager
 
 # Fails the test as soon as the main window shows.
 CheckNoMainWindow() {

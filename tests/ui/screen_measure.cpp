@@ -1,0 +1,153 @@
+// What the X-driven tests read off their screenshots, where the shell cannot:
+//   screen_measure ink PICTURE X Y WIDTH HEIGHT
+//       prints the percentage of the area's ink that is solid black (tests/support/solid_ink.h),
+//       then the two counts
+//   screen_measure same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT
+//       whether the second title bar shows the caption whole, as the first shows it: the ink of
+//       the first bar's caption (the run of ink columns through the bar's middle) is found,
+//       pixel for pixel, in the second bar. Prints where; exit code 1 when it is not there.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "tests/support/solid_ink.h"
+
+namespace {
+
+std::optional<QRect> AreaArgument(char** argv) {
+    bool ok = true;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool valueOk = false;
+        values[i] = QString::fromLocal8Bit(argv[i]).toInt(&valueOk);
+        ok = ok && valueOk;
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+// The pixels of the area that differ clearly from their row's background: a title bar's ground
+// changes from row to row.
+std::vector<std::vector<bool>> InkByRow(const QImage& image, const QRect& area) {
+    std::vector<std::vector<bool>> ink(std::size_t(area.height()),
+                                       std::vector<bool>(std::size_t(area.width())));
+    for (int y = 0; y < area.height(); ++y) {
+        const QRect row(area.left(), area.top() + y, area.width(), 1);
+        const QRgb background = MostCommonColour(image, row);
+        for (int x = 0; x < area.width(); ++x) {
+            ink[std::size_t(y)][std::size_t(x)] =
+                ChannelDistance(image.pixel(area.left() + x, area.top() + y), background) > 48;
+        }
+    }
+    return ink;
+}
+
+bool ColumnHasInk(const std::vector<std::vector<bool>>& ink, int x) {
+    for (const std::vector<bool>& row : ink) {
+        if (row[std::size_t(x)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Ink(const QImage& image, const QRect& area) {
+    const InkCount count = CountInk(image, area);
+    std::printf("%d %d %d\n", int(100 * count.SolidShare()), count.solid, count.ink);
+    return 0;
+}
+
+int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second,
+                const QRect& secondBar) {
+    if (firstBar.height() != secondBar.height()) {
+        std::fprintf(stderr, "the bars differ in height\n");
+        return 2;
+    }
+    const auto model = InkByRow(first, firstBar);
+    const auto seen = InkByRow(second, secondBar);
+    // The caption: the run of ink columns through the middle, with gaps of a few pixels
+    // between its characters.
+    constexpr int Gap = 4;
+    int middle = -1;
+    for (int distance = 0; distance <= firstBar.width() / 4 && middle < 0; ++distance) {
+        for (const int x : {firstBar.width() / 2 - distance, firstBar.width() / 2 + distance}) {
+            if (middle < 0 && ColumnHasInk(model, x)) {
+                middle = x;
+            }
+        }
+    }
+    if (middle < 0) {
+        std::fprintf(stderr, "no caption in the first bar\n");
+        return 2;
+    }
+    int left = middle;
+    int right = middle;
+    for (int x = middle; x >= 0; --x) {
+        if (ColumnHasInk(model, x)) {
+            left = x;
+        } else if (left - x > Gap) {
+            break;
+        }
+    }
+    for (int x = middle; x < firstBar.width(); ++x) {
+        if (ColumnHasInk(model, x)) {
+            right = x;
+        } else if (x - right > Gap) {
+            break;
+        }
+    }
+    const int width = right - left + 1;
+    int modelInk = 0;
+    for (const std::vector<bool>& row : model) {
+        for (int x = left; x <= right; ++x) {
+            modelInk += row[std::size_t(x)];
+        }
+    }
+    for (int offset = 0; offset + width <= secondBar.width(); ++offset) {
+        int differing = 0;
+        for (std::size_t y = 0; y < model.size(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                differing += model[y][std::size_t(left + x)] != seen[y][std::size_t(offset + x)];
+            }
+        }
+        if (differing * 50 <= modelInk) {
+            std::printf("the caption, %d pixels wide, at %d of the second bar\n", width, offset);
+            return 0;
+        }
+    }
+    std::printf("the caption, %d pixels wide, is not whole in the second bar\n", width);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (command == QLatin1String("ink") && argc == 7) {
+        const QImage picture(QString::fromLocal8Bit(argv[2]));
+        const std::optional<QRect> area = AreaArgument(argv + 3);
+        if (!picture.isNull() && area) {
+            return Ink(picture, *area);
+        }
+    } else if (command == QLatin1String("same-caption") && argc == 12) {
+        const QImage first(QString::fromLocal8Bit(argv[2]));
+        const QImage second(QString::fromLocal8Bit(argv[7]));
+        const std::optional<QRect> firstBar = AreaArgument(argv + 3);
+        const std::optional<QRect> secondBar = AreaArgument(argv + 8);
+        if (!first.isNull() && !second.isNull() && firstBar && secondBar &&
+            first.rect().contains(*firstBar) && second.rect().contains(*secondBar)) {
+            return SameCaption(first, *firstBar, second, *secondBar);
+        }
+    }
+    std::fprintf(stderr,
+                 "usage: %s ink PICTURE X Y WIDTH HEIGHT\n"
+                 "       %s same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT\n",
+                 argv[0], argv[0]);
+    return 2;
+}
