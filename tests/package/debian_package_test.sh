@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that CPack builds from this build: its control data name the package and
 # version, it depends on the package of every library the program loads, on the Qt platform
-# plugins and on the CJK font, and it holds exactly the installed files under /usr.
+# plugins and on the CJK font, it holds exactly the installed files under /usr, and its
+# copyright file says, machine-readably, that all of it is under the GPL, version 3 or later.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
 
@@ -61,7 +62,7 @@ done
 
 # Regular files only; the folders come with them.
 expected=(./usr/bin/mozhu-gomoku "./usr/share/applications/$app_id.desktop"
-    "./usr/share/metainfo/$app_id.metainfo.xml")
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/doc/mozhu-gomoku/copyright)
 for size in "${sizes[@]}"; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -69,5 +70,15 @@ packed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $packed == "$wanted" ]] ||
     Fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$wanted") <(echo "$packed"))"
+
+# Debian's machine-readable format: its header, one paragraph for all files, and the licence's
+# own paragraph pointing at the text every Debian system carries.
+copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
+[[ $(head -n1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    Fail "the copyright file is not in the machine-readable format: $(head -n1 "$copyright")"
+[[ $(sed -n '/^Files: \*$/,/^$/p' "$copyright" | sed -n 's/^License: //p') == "GPL-3+" ]] ||
+    Fail "the copyright file does not put all files under GPL-3+"
+[[ $(sed -n '/^License: GPL-3+$/,/^$/p' "$copyright") == *'"/usr/share/common-licenses/GPL-3"'* ]] ||
+    Fail "the copyright file's licence paragraph does not point at the licence's text"
 
 echo "PASS: $(basename "$deb"), Depends: $(Field Depends)"

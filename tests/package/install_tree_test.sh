@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: exactly the program, the desktop entry, the
-# metainfo and the theme icons arrive, the desktop entry and the metainfo pass the desktop's
+# metainfo, the theme icons and the copyright file arrive, the desktop entry and the metainfo pass the desktop's
 # validators offline, and each names what was installed beside it.
 # Usage: install_tree_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
@@ -22,7 +22,7 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 desktop=share/applications/$app_id.desktop
 metainfo=share/metainfo/$app_id.metainfo.xml
-expected=(bin/mozhu-gomoku "$desktop" "$metainfo")
+expected=(bin/mozhu-gomoku "$desktop" "$metainfo" share/doc/mozhu-gomoku/copyright)
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -52,12 +52,15 @@ for size in "${sizes[@]}"; do
         Fail "the ${size}x${size} icon is $(file -b "$icon")"
 done
 
-# The metainfo belongs to the desktop entry and lists this version as its latest release.
+# The metainfo belongs to the desktop entry, names the project's licence and lists this version
+# as its latest release.
 Tag() {
     grep -o "<$1[^>]*>[^<]*" "$prefix/$metainfo" | head -n1 | sed 's/.*>//'
 }
 [[ $(Tag id) == "$app_id" ]] || Fail "the metainfo's id is '$(Tag id)'"
 [[ $(Tag launchable) == "$app_id.desktop" ]] || Fail "the metainfo launches '$(Tag launchable)'"
+[[ $(Tag project_license) == GPL-3.0-or-later ]] ||
+    Fail "the metainfo's licence is '$(Tag project_license)'"
 latest=$(grep -o '<release [^>]*version="[^"]*"' "$prefix/$metainfo" | head -n1 | sed 's/.*version="//; s/"$//')
 [[ $latest == "$version" ]] || Fail "the metainfo's latest release is '$latest', the program is $version"
 
