@@ -61,6 +61,21 @@ StopDisplay() {
     xvfb_pid= wm_pid= wm_config=
 }
 
+# For a script that drives one copy of the program: makes the scratch folder $work and, when
+# the script ends, ends the program whose process id is in $program_pid, stops the display
+# and removes the folder.
+KeepTidy() {
+    work=$(mktemp -d)
+    program_pid=
+    trap EndSession EXIT
+}
+
+EndSession() {
+    [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null
+    StopDisplay
+    rm -rf "$work"
+}
+
 # Prints the client area of window $1 on the screen as "LEFT TOP WIDTH HEIGHT". (xdotool's
 # position of a window that a window manager has framed is off by the frame.)
 ClientAreaOf() {

@@ -10,14 +10,7 @@ shift
 sizes=("$@")
 source "$(dirname "$0")/../../tools/x_session.sh"
 
-work=$(mktemp -d)
-program_pid=
-Cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    StopDisplay
-    rm -rf "$work"
-}
-trap Cleanup EXIT
+KeepTidy
 StartDisplay 1024x768
 
 "$program" >"$work/output" 2>&1 &

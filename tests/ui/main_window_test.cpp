@@ -220,7 +220,7 @@ private slots:
     }
 
     // The lines' texts are drawn in solid ink, and the comma of a move is plainly a comma: a
-    // dot with a tail below the line, where a full stop has none.
+    // head and a tail, where a full stop is a dot.
     void statusLinesAreSolidInkWithPlainCommas() {
         TfrmMain window;
         window.Mode = 1;

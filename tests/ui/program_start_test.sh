@@ -9,14 +9,7 @@ program=$1
 manager=${2:-}
 source "$(dirname "$0")/../../tools/x_session.sh"
 
-work=$(mktemp -d)
-program_pid=
-Cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    StopDisplay
-    rm -rf "$work"
-}
-trap Cleanup EXIT
+KeepTidy
 StartDisplay 1024x768 $manager
 
 # Fails the test as soon as the main window shows.

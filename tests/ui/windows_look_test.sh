@@ -12,14 +12,7 @@ measure=$2
 manager=${3:-}
 source "$(dirname "$0")/../../tools/x_session.sh"
 
-work=$(mktemp -d)
-program_pid=
-Cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    StopDisplay
-    rm -rf "$work"
-}
-trap Cleanup EXIT
+KeepTidy
 screen_width=1280 screen_height=1024
 StartDisplay "${screen_width}x$screen_height" $manager
 where=${manager:-the bare display}
