@@ -65,7 +65,7 @@ QMargins ExpectedFrameMargins(const QWidget& window) {
 void CentreFrameOn(QWidget& window, const QRect& area) {
     const QMargins frame = ExpectedFrameMargins(window);
     const QSize size = window.size().grownBy(frame);
-    // Halves rounded down each, as the platform centres.
+    // Each half rounded down on its own: the places the windows had on a bare display.
     const QPoint frameTopLeft(area.left() + area.width() / 2 - size.width() / 2,
                               area.top() + area.height() / 2 - size.height() / 2);
     // move() would place the frame that Qt knows of, which is none until the window system has

@@ -62,8 +62,9 @@ StopDisplay() {
 }
 
 # For a script that drives one copy of the program: makes the scratch folder $work and, when
-# the script ends, ends the program whose process id is in $program_pid, stops the display
-# and removes the folder.
+# the script ends, ends the program whose process id is in $program_pid and waits for it (a
+# host still listening would keep the next test off the port), stops the display and removes
+# the folder.
 KeepTidy() {
     work=$(mktemp -d)
     program_pid=
@@ -71,7 +72,10 @@ KeepTidy() {
 }
 
 EndSession() {
-    [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null
+    if [[ -n $program_pid ]]; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null || true
+    fi
     StopDisplay
     rm -rf "$work"
 }
