@@ -125,7 +125,8 @@ main=$(WaitForWindow "$program_pid" 墨竹网络五子棋 563 400)
 CheckHints "$main" "the main window" 563 400 function:minimise function:close decoration:menu \
     decoration:minimise no-function:maximise no-decoration:maximise
 Eventually Centred "$main" "the main window"
-Eventually Solid "$main" "the status line 等待对方连接" 420 0 143 18
+# Inside the list's frame, right of the icon.
+Eventually Solid "$main" "the status line 等待对方连接" 420 2 130 16
 if [[ -n $manager ]]; then
     # Its title bar with the focus, as the notice's will have it.
     xdotool windowactivate --sync "$main"
