@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         QFont font;
         font.setFamilies({QStringLiteral("AR PL UMing CN")});
         font.setPixelSize(12);
+        // Solid, as the windows draw it.
+        font.setStyleStrategy(QFont::NoAntialias);
         label.setFont(font);
     }
     dialog.resize(263, 140);
