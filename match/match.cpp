@@ -80,14 +80,32 @@ TCustomWinSocket* Match::OpenMoveConnection() const {
 }
 
 void Match::sockServerClientConnect(TCustomWinSocket& socket) {
+    // A connection's lines wait for its peer's name; nothing else waits for them.
     if (state_.Connected) {
+        socket.DropReceivedText();  // never a move
         socket.SendText(RejectionWord);
-        window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("连接失败")), NetworkIcon);
+        socket.WithRemoteHost([this](const QString& name) {
+            window_.AddStatus(HostLine(name, QStringLiteral("连接失败")), NetworkIcon);
+        });
+        HoldRefused(socket);
         return;
     }
     state_.OpponentSocket = &socket;
-    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("已经连接")), NetworkIcon);
+    socket.WithRemoteHost([this](const QString& name) {
+        window_.AddStatus(HostLine(name, QStringLiteral("已经连接")), NetworkIcon);
+    });
     state_.Connected = true;
+}
+
+void Match::HoldRefused(TCustomWinSocket& socket) {
+    std::erase_if(refused_, [](const QPointer<TCustomWinSocket>& held) {
+        return held.isNull() || !held->Connected();
+    });
+    refused_.push_back(&socket);
+    while (refused_.size() > HeldRefusalLimit) {
+        refused_.front()->Close();
+        refused_.pop_front();
+    }
 }
 
 void Match::sockServerClientRead(TCustomWinSocket& socket) {
@@ -109,7 +127,9 @@ void Match::sockServerClientDisconnect(TCustomWinSocket& socket) {
         state_.OpponentSocket = nullptr;
         received_.Clear();
     }
-    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("下线")), NetworkIcon);
+    socket.WithRemoteHost([this](const QString& name) {
+        window_.AddStatus(HostLine(name, QStringLiteral("下线")), NetworkIcon);
+    });
 }
 
 void Match::sockClientConnect(TCustomWinSocket&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@
 
 // The port on which the host listens and to which the guest connects.
 inline constexpr int GamePort = 1600;
+
+// Refused connections whose peers hold on to them after "ERROR": beyond this many the oldest
+// is closed, so that they cannot use up the host's descriptors and newcomers are still told.
+inline constexpr std::size_t HeldRefusalLimit = 128;
 
 // What a run knows of its match. One set per run: nothing resets it.
 struct MatchState {
@@ -60,6 +65,8 @@ public:
 private:
     // The connection a local move goes out on, when it is open.
     TCustomWinSocket* OpenMoveConnection() const;
+    // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
+    void HoldRefused(TCustomWinSocket& socket);
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove(CellValue colour, StatusIcon icon);
     void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
@@ -71,4 +78,6 @@ private:
     Board board_;
     // The opponent's bytes not yet used (the host's opponent, or the guest's one connection).
     MessageStream received_;
+    // The host's refused connections that may still be open, oldest first.
+    std::deque<QPointer<TCustomWinSocket>> refused_;
 };

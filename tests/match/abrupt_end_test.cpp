@@ -30,6 +30,11 @@ private slots:
     void refusedPeerThatResetsLeavesTheMatchAsItWas_data();
     void refusedPeerThatResetsLeavesTheMatchAsItWas();
 
+    // A refused peer that left in an orderly way before the host took its connection is
+    // refused and listed like any other, with its name read from the connection as it came;
+    // the address of a connection already gone is no failure.
+    void refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported();
+
     // The opponent resets while the notice of its winning move is up: the moves that came
     // with it are still applied after the notice, and the connection is freed only once,
     // after its read handler has returned.
@@ -100,7 +105,7 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     QVERIFY(copy->WaitForReports(1));
     QCOMPARE(copy->capture.reports, Reports{report.toStdString()});
     QTRY_COMPARE(copy->server.ConnectionCount(), 1);
-    QCOMPARE(copy->window.StatusTexts(), linesBefore + lines);
+    QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + lines);  // lines wait for the name
     QCOMPARE(copy->match.State().OpponentSocket.data(), opponentSocket);
 
     // The match goes on: a move each way.
@@ -110,6 +115,17 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     QCOMPARE(opponent->Read(4), std::string("1111"));
     QCOMPARE(copy->window.notices, QStringList());
     QCOMPARE(copy->capture.reports.size(), std::size_t{1});
+}
+
+void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() {
+    StartHostWithOpponent();
+    const QStringList linesBefore = copy->window.StatusTexts();
+    RawPeer("127.0.0.1", GamePort).Close();  // no event runs before it has gone
+    const QStringList refusedAndGone = {LoopbackHostLine(QStringLiteral("连接失败")),
+                                        LoopbackHostLine(QStringLiteral("下线"))};
+    QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + refusedAndGone);
+    QTRY_COMPARE(copy->server.ConnectionCount(), 1);
+    QCOMPARE(copy->capture.reports, Reports{});
 }
 
 void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler() {

@@ -178,7 +178,9 @@ void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
     Peer latecomer;
     QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
     QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
-    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    // The line waits for the latecomer's name.
+    QTRY_COMPARE(window.statuses.back(),
+                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     QCOMPARE(match->State().OpponentSocket->Connected(), true);
 
     latecomer.socket.disconnectFromHost();
@@ -225,7 +227,8 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     Peer newcomer;
     QVERIFY(newcomer.ConnectTo(QHostAddress::LocalHost));
     QTRY_COMPARE(newcomer.received, QByteArray("ERROR"));
-    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    QTRY_COMPARE(window.statuses.back(),
+                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     newcomer.Send("0505");
     QTest::qWait(50);
     QVERIFY(window.stones.empty());
