@@ -30,6 +30,13 @@ struct MatchState {
     bool MovePending = false;
     // The host has accepted its opponent; every later connection is refused. Never cleared.
     bool Connected = false;
+    // The game is over: a five was found, or the host refused the guest. Nothing received is
+    // applied any more, and presses do nothing while the window waits to close.
+    bool Over = false;
+    // The moves sent and the opponent's moves applied. The opponent's turn lock lets it move
+    // again only once our move has reached it, so it is never more than one move ahead.
+    int OwnMoves = 0;
+    int ReceivedMoves = 0;
 };
 
 // The one game of a run, played against one other copy of the program. The main window

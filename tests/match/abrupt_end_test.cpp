@@ -130,8 +130,15 @@ void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() 
 
 void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler() {
     StartHostWithOpponent();
-    opponent->Send("01020103");
-    QVERIFY(copy->WaitForStones(4));
+    opponent->Send("0102");
+    QVERIFY(copy->WaitForStones(3));
+    copy->Play(10, 12);
+    opponent->Send("0103");
+    QVERIFY(copy->WaitForStones(5));
+    copy->Play(10, 14);
+    opponent->Send("0104");
+    QVERIFY(copy->WaitForStones(7));
+    copy->Play(10, 16);
     QPointer<TCustomWinSocket> opponentSocket = copy->match.State().OpponentSocket;
     bool aliveUnderTheNotice = false;
     copy->window.whileNoticeIsUp = [&] {
@@ -140,23 +147,25 @@ void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHan
         QTest::qWait(20);  // rounds of the nested loop in which a freed object would go
         aliveUnderTheNotice = !opponentSocket.isNull();
     };
-    // The five, and one more move in the same read.
+    // The five, and one more move in the same read, which comes after the end and is not
+    // applied.
     opponent->Send(
-        "01040105"
+        "0105"
         "1919");
-    QTRY_COMPARE(copy->window.notices.size(), qsizetype{2});
+    QTRY_COMPARE(copy->window.closeCount, 1);
 
     QVERIFY(aliveUnderTheNotice);
     QCOMPARE(copy->capture.reports, Reports{kReset});
-    QCOMPARE(copy->window.notices, (QStringList{kLost, kLost}));
-    QCOMPARE(copy->window.closeCount, 2);
-    QCOMPARE(copy->window.stones.back(), (Stone{19, 19, White}));
+    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
     QTRY_VERIFY(opponentSocket.isNull());
     QVERIFY(copy->match.State().OpponentSocket.isNull());
     QCOMPARE(copy->server.ConnectionCount(), 0);
     QCOMPARE(copy->CountLines(LoopbackHostLine(QStringLiteral("下线"))), 0);
+    // The game is over: a press changes nothing while the window waits to close.
     copy->Play(12, 12);
-    QCOMPARE(copy->window.notices.back(), kNotConnected);
+    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
 }
 
 void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays_data() {

@@ -117,10 +117,12 @@ void HostileStreamTest::byteByByteIsTakenExactlyAsWhole_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("notices");
     QTest::addColumn<int>("stones");
-    // The opponent's five down column 1, two of its moves in one step.
-    const QStringList game{"0101", "@10,10", "01020103", "@10,11", "0104", "@10,12", "0105"};
-    QTest::newRow("host's opponent sends a game") << false << game << QStringList{kLost} << 8;
-    QTest::newRow("guest's host sends a game") << true << game << QStringList{kLost} << 8;
+    // The opponent's five down column 1, two of its moves in one step: the first crossed our
+    // move, the second answers it.
+    const QStringList game{"@10,10", "01010102", "@10,11", "0103",
+                           "@10,12", "0104",     "@10,13", "0105"};
+    QTest::newRow("host's opponent sends a game") << false << game << QStringList{kLost} << 9;
+    QTest::newRow("guest's host sends a game") << true << game << QStringList{kLost} << 9;
     QTest::newRow("guest's host sends the rejection word")
         << true << QStringList{"ERROR"} << QStringList{kRefused} << 0;
 }
