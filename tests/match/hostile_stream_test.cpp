@@ -1,4 +1,3 @@
-#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -25,21 +24,6 @@ constexpr bool kResidentSizeMeansKept = false;
 #else
 constexpr bool kResidentSizeMeansKept = true;
 #endif
-
-// The game port's listener for a guest under test; takes the first connection as a raw peer
-// and closes any later one.
-class RawGameHost : public QTcpServer {
-public:
-    std::unique_ptr<RawPeer> guest;
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto peer = std::make_unique<RawPeer>(static_cast<int>(descriptor));
-        if (guest == nullptr) {
-            guest = std::move(peer);
-        }
-    }
-};
 
 // What a copy showed and reported.
 struct Outcome {
