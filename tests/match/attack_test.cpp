@@ -1,9 +1,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,22 @@ int FreeDescriptors(int most) {
         close(copy);
     }
     return int(copies.size());
+}
+
+// Waits until what count counts has not changed for a while.
+bool WaitUntilSettled(const std::function<int()>& count) {
+    int last = count();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return QTest::qWaitFor(
+        [&] {
+            if (const int now = count(); now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 500;
+        },
+        20000);
 }
 
 // A thread with an event loop of its own, which Qt gives a wake-up descriptor: what a paint
@@ -324,7 +342,7 @@ void AttackTest::peerHoldsManyConnections() {
     if (room > kHeld) {
         QTRY_COMPARE_WITH_TIMEOUT(copy.CountLines(refusedLine), kHeld, 20000);
     } else {
-        QTest::qWait(500);
+        QVERIFY(WaitUntilSettled([&] { return copy.CountLines(refusedLine); }));
     }
     const int held = copy.server.ConnectionCount() - 1;
     const int free = FreeDescriptors(DescriptorReserve);
