@@ -417,15 +417,16 @@ void AttackTest::resetRightAfterAMove() {
     // No event runs between the two: both wait when the copy next reads.
     opponent->Send(Move(1, 5).toStdString());
     opponent->Reset();
-    QVERIFY(copy.WaitForStones(stonesBefore + 1));
-    copy.CheckWhatThePlayerMet("reset right after a move");
+    (void)copy.WaitForStones(stonesBefore + 1);
+    copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
     if (QTest::currentTestFailed()) {
         return;
     }
+    QCOMPARE(copy.player.Dismissed(), winning ? (QStringList{kLost, kReset}) : QStringList{kReset});
     const CellValue theirs = guest ? Black : White;
+    QCOMPARE(copy.window.stones.size(), stonesBefore + 1);
     QCOMPARE(copy.window.stones.back(), (Stone{1, 5, theirs}));
     QCOMPARE(copy.window.StatusTexts().back(), QStringLiteral("(1,5)"));
-    QCOMPARE(copy.player.Dismissed(), winning ? (QStringList{kLost, kReset}) : QStringList{kReset});
     QCOMPARE(copy.window.closeCount, winning ? 1 : 0);
 
     // The survivor goes on as its role says: no one would get a move, and the host still
