@@ -65,8 +65,9 @@ void RequireRulesKept(Role role, const std::vector<std::string>& reads, const Ob
     }
 }
 
-// When every whole four-byte block of the stream is a move on the board, nothing can be
-// dropped or taken for the rejection word, so every cutting must apply exactly these moves.
+// When every whole four-byte block of the stream is a move on the board, nothing can be taken
+// for the rejection word, and with no move of ours in between only the first can be the
+// opponent's: every cutting must apply exactly that one.
 std::optional<std::vector<Stone>> WholeMoves(Role role, std::string_view stream) {
     const CellValue colour = role == Role::Guest ? Black : White;
     std::vector<Stone> moves;
@@ -76,7 +77,9 @@ std::optional<std::vector<Stone>> WholeMoves(Role role, std::string_view stream)
             move->row > Board::Size) {
             return std::nullopt;
         }
-        moves.push_back({move->column, move->row, colour});
+        if (moves.empty()) {
+            moves.push_back({move->column, move->row, colour});
+        }
     }
     return moves;
 }

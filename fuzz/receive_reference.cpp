@@ -42,10 +42,15 @@ public:
     void Read(const std::string& bytes) {
         unused_ += bytes;
         for (;;) {
+            if (over_) {
+                unused_.clear();
+                return;
+            }
             if (guest_ && unused_ == Word) {
                 receipt_.notices << QStringLiteral("服务器拒绝连接，程序即将关闭。");
                 ++receipt_.closeCount;
                 unused_.clear();
+                over_ = true;
                 return;
             }
             if (guest_ && unused_.size() < Word.size() && Word.starts_with(unused_)) {
@@ -75,30 +80,42 @@ private:
         }
         const int column = decoding.move->column;
         const int row = decoding.move->row;
+        const std::string move =
+            "Received move (" + std::to_string(column) + "," + std::to_string(row) + ") ";
         if (!IsCell(column, row)) {
-            receipt_.errors.push_back("Received move (" + std::to_string(column) + "," +
-                                      std::to_string(row) + ") is outside the board");
+            receipt_.errors.push_back(move + "is outside the board");
             return false;
         }
+        if (taken_ > OwnMoves) {
+            receipt_.errors.push_back(move + "is out of turn");
+            return false;
+        }
+        if (receipt_.cells[column][row] == colour_) {
+            receipt_.errors.push_back(move + "lands on the sender's own stone");
+            return false;
+        }
+        ++taken_;
         receipt_.stones.push_back({column, row, colour_});
         receipt_.cells[column][row] = colour_;
         const std::string line = "(" + std::to_string(column) + "," + std::to_string(row) + ")";
         receipt_.statuses.push_back({QString::fromStdString(line), icon_});
-        // Only the one colour is ever stored, so a five, once there, stays; a new one runs
-        // through the new stone.
-        five_ = five_ || FiveThrough(receipt_, column, row, colour_);
-        if (five_) {
+        if (FiveThrough(receipt_, column, row, colour_)) {
             receipt_.notices << QStringLiteral("你输了，请再接再厉！！！");
             ++receipt_.closeCount;
+            over_ = true;
         }
         return true;
     }
+
+    // The reads come with no move of our own in between.
+    static constexpr int OwnMoves = 0;
 
     const bool guest_;
     const CellValue colour_;
     const StatusIcon icon_;
     std::string unused_;
-    bool five_ = false;
+    int taken_ = 0;
+    bool over_ = false;
     ExpectedReceipt receipt_;
 };
 

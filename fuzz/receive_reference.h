@@ -16,10 +16,13 @@ enum class Role { Host, Guest };
 // - on the guest, unused bytes that are exactly the rejection word bring the refusal notice
 //   and the close and are dropped; a proper prefix of it (nothing included) waits;
 // - whole four-byte messages are taken from the front, in order, a shorter rest waits;
-// - a message that breaks the field rule, or names a cell off the board, is reported, and
-//   with it every byte still unused is dropped;
+// - a message that breaks the field rule, names a cell off the board, comes while the
+//   opponent is already a move ahead of ours (the reads bring no local moves, so any move after
+//   its first one), or lands on one of the opponent's own stones, is reported, and with it
+//   every byte still unused is dropped;
 // - any other is the opponent's move: drawn, stored over whatever the cell held, listed,
-//   and, when it makes five, followed by the losing notice and the close.
+//   and, when it makes five, followed by the losing notice and the close;
+// - after the losing notice or the refusal nothing more is taken.
 struct ExpectedReceipt {
     std::vector<FakeMatchWindow::Stone> stones;
     std::vector<FakeMatchWindow::Status> statuses;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 #include "rules/move_message.h"
 
@@ -18,6 +19,13 @@ QString HostLine(const QString& peerName, const QString& event) {
 bool OnBoard(const Move& move) {
     return move.column >= 1 && move.column <= Board::Size && move.row >= 1 &&
            move.row <= Board::Size;
+}
+
+// A received move that is not applied: reported like any failure, and the rest of what came
+// with it is dropped.
+std::runtime_error RefusedMove(const Move& move, const std::string& why) {
+    return std::runtime_error("Received move (" + std::to_string(move.column) + "," +
+                              std::to_string(move.row) + ") " + why);
 }
 
 }  // namespace
@@ -44,6 +52,9 @@ void Match::FormShow(int mode) {
 }
 
 void Match::PlayLocalMove(int column, int row) {
+    if (state_.Over) {
+        return;
+    }
     if (board_.CellAt(column, row) != Empty) {
         window_.ShowNotice(QStringLiteral("此处已有棋子。"));
         return;
@@ -65,7 +76,9 @@ void Match::PlayLocalMove(int column, int row) {
     board_.SetCell(column, row, own);
     window_.AddStatus(MoveText(column, row), icon);
     connection->SendText(EncodeMove(column, row));
+    ++state_.OwnMoves;
     if (board_.HasFive(own)) {
+        state_.Over = true;
         window_.ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
         window_.CloseWindow();
     }
@@ -80,14 +93,32 @@ TCustomWinSocket* Match::OpenMoveConnection() const {
 }
 
 void Match::sockServerClientConnect(TCustomWinSocket& socket) {
+    // A connection's lines wait for its peer's name; nothing else waits for them.
     if (state_.Connected) {
+        socket.DropReceivedText();  // never a move
         socket.SendText(RejectionWord);
-        window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("连接失败")), NetworkIcon);
+        socket.WithRemoteHost([this](const QString& name) {
+            window_.AddStatus(HostLine(name, QStringLiteral("连接失败")), NetworkIcon);
+        });
+        HoldRefused(socket);
         return;
     }
     state_.OpponentSocket = &socket;
-    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("已经连接")), NetworkIcon);
+    socket.WithRemoteHost([this](const QString& name) {
+        window_.AddStatus(HostLine(name, QStringLiteral("已经连接")), NetworkIcon);
+    });
     state_.Connected = true;
+}
+
+void Match::HoldRefused(TCustomWinSocket& socket) {
+    std::erase_if(refused_, [](const QPointer<TCustomWinSocket>& held) {
+        return held.isNull() || !held->Connected();
+    });
+    refused_.push_back(&socket);
+    while (refused_.size() > HeldRefusalLimit) {
+        refused_.front()->Close();
+        refused_.pop_front();
+    }
 }
 
 void Match::sockServerClientRead(TCustomWinSocket& socket) {
@@ -109,7 +140,9 @@ void Match::sockServerClientDisconnect(TCustomWinSocket& socket) {
         state_.OpponentSocket = nullptr;
         received_.Clear();
     }
-    window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("下线")), NetworkIcon);
+    socket.WithRemoteHost([this](const QString& name) {
+        window_.AddStatus(HostLine(name, QStringLiteral("下线")), NetworkIcon);
+    });
 }
 
 void Match::sockClientConnect(TCustomWinSocket&) {
@@ -123,8 +156,13 @@ void Match::sockClientRead(TCustomWinSocket& socket) {
 void Match::HostTextArrived(std::string_view text) {
     received_.Append(text);
     do {
+        if (state_.Over) {
+            received_.Clear();
+            return;
+        }
         if (received_.HoldsRejectionWord()) {
             received_.Clear();
+            state_.Over = true;
             window_.ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
             window_.CloseWindow();
             return;
@@ -136,6 +174,10 @@ void Match::HostTextArrived(std::string_view text) {
 }
 
 bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
+    if (state_.Over) {
+        received_.Clear();
+        return false;
+    }
     // A notice shown while a move is applied runs a nested loop in which further reads
     // take their moves from the same stream, so the move leaves the stream first.
     std::optional<std::string> message = received_.TakeMove();
@@ -154,13 +196,22 @@ bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
 void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon) {
     const Move move = DecodeMove(text);
     if (!OnBoard(move)) {
-        throw std::out_of_range("Received move (" + std::to_string(move.column) + "," +
-                                std::to_string(move.row) + ") is outside the board");
+        throw RefusedMove(move, "is outside the board");
+    }
+    // What no peer that keeps its turn lock can send. Both moving onto the same cell at once
+    // can happen, and the opponent's stone then replaces ours.
+    if (state_.ReceivedMoves > state_.OwnMoves) {
+        throw RefusedMove(move, "is out of turn");
+    }
+    if (board_.CellAt(move.column, move.row) == colour) {
+        throw RefusedMove(move, "lands on the sender's own stone");
     }
     window_.DrawStone(move.column, move.row, colour);
     board_.SetCell(move.column, move.row, colour);
     window_.AddStatus(MoveText(move.column, move.row), icon);
+    ++state_.ReceivedMoves;
     if (board_.HasFive(colour)) {
+        state_.Over = true;
         window_.ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
         window_.CloseWindow();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@
 // The port on which the host listens and to which the guest connects.
 inline constexpr int GamePort = 1600;
 
+// Refused connections whose peers hold on to them after "ERROR": beyond this many the oldest
+// is closed, so that they cannot use up the host's descriptors and newcomers are still told.
+inline constexpr std::size_t HeldRefusalLimit = 128;
+
 // What a run knows of its match. One set per run: nothing resets it.
 struct MatchState {
     // The role: false is the host (Black), true the guest (White).
@@ -25,6 +30,13 @@ struct MatchState {
     bool MovePending = false;
     // The host has accepted its opponent; every later connection is refused. Never cleared.
     bool Connected = false;
+    // The game is over: a five was found, or the host refused the guest. Nothing received is
+    // applied any more, and presses do nothing while the window waits to close.
+    bool Over = false;
+    // The moves sent and the opponent's moves applied. The opponent's turn lock lets it move
+    // again only once our move has reached it, so it is never more than one move ahead.
+    int OwnMoves = 0;
+    int ReceivedMoves = 0;
 };
 
 // The one game of a run, played against one other copy of the program. The main window
@@ -60,6 +72,8 @@ public:
 private:
     // The connection a local move goes out on, when it is open.
     TCustomWinSocket* OpenMoveConnection() const;
+    // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
+    void HoldRefused(TCustomWinSocket& socket);
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove(CellValue colour, StatusIcon icon);
     void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
@@ -71,4 +85,6 @@ private:
     Board board_;
     // The opponent's bytes not yet used (the host's opponent, or the guest's one connection).
     MessageStream received_;
+    // The host's refused connections that may still be open, oldest first.
+    std::deque<QPointer<TCustomWinSocket>> refused_;
 };

@@ -5,26 +5,16 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <utility>
 
 #include "toolkit/exception_guard.h"
 #include "toolkit/socket_error.h"
 
 TClientSocket::TClientSocket(QObject* parent)
     : QObject(parent),
-      socket_(new TCustomWinSocket(
-          {
-              .read =
-                  [this](TCustomWinSocket& connection) {
-                      if (OnRead) {
-                          OnRead(connection);
-                      } else {
-                          connection.ReceiveText();  // unread bytes would stop the reads
-                      }
-                  },
-              // An orderly close by the host is not reported: the connection just closes.
-              .peerClosed = [](TCustomWinSocket&) {},
-          },
-          TCustomWinSocket::Lifetime::UntilOwnerDies, this)) {}
+      // An orderly close by the host is not reported: the connection just closes.
+      socket_(new TCustomWinSocket({.read = &OnRead, .peerClosed = nullptr},
+                                   TCustomWinSocket::Lifetime::UntilOwnerDies, this)) {}
 
 TClientSocket::~TClientSocket() {
     if (attempt_ >= 0) {
@@ -50,29 +40,25 @@ int TClientSocket::Port() const {
 }
 
 void TClientSocket::Open() {
-    if (lookup_ != nullptr || attempt_ >= 0 || socket_->Connected()) {
+    if (lookingUp_ || attempt_ >= 0 || socket_->Connected()) {
         return;
     }
     if (host_.isEmpty()) {
         throw NoAddressError();
     }
-    lookup_ = new QFutureWatcher<HostAddresses>(this);
-    connect(lookup_, &QFutureWatcherBase::finished, this,
-            [this] { Guard([this] { LookupFinished(); }); });
-    lookup_->setFuture(LookUpHostInBackground(host_.toStdString(), port_));
+    lookingUp_ = true;
+    LookUpHostInBackground(host_.toStdString(), port_, *this,
+                           [this](HostAddresses found) { LookupFinished(std::move(found)); });
 }
 
 TCustomWinSocket& TClientSocket::Socket() {
     return *socket_;
 }
 
-void TClientSocket::LookupFinished() {
-    HostAddresses found = lookup_->result();
-    lookup_->deleteLater();
-    lookup_ = nullptr;
+void TClientSocket::LookupFinished(HostAddresses found) {
+    lookingUp_ = false;
     if (!found.failure.empty()) {
-        Guard([&found] { throw ESocketError(found.failure); });
-        return;
+        throw ESocketError(found.failure);
     }
     addresses_ = std::move(found.addresses);
     nextAddress_ = 0;
@@ -127,7 +113,12 @@ void TClientSocket::AttemptFinished() {
 }
 
 void TClientSocket::Established(int descriptor) {
-    socket_->Attach(descriptor);
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+        peerLength = 0;  // no name to look up, then
+    }
+    socket_->Attach(descriptor, peer, peerLength);
     socket_->Dispatch([this] {
         if (OnConnect) {
             OnConnect(*socket_);

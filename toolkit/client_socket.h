@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <cstddef>
@@ -22,7 +21,7 @@ class TClientSocket : public QObject {
     Q_OBJECT
 
 public:
-    using Handler = std::function<void(TCustomWinSocket& socket)>;
+    using Handler = SocketHandler;
 
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
@@ -45,7 +44,7 @@ public:
     Handler OnRead;
 
 private:
-    void LookupFinished();
+    void LookupFinished(HostAddresses found);
     // Connects to the next address not tried yet; when none is left, reports the last
     // attempt's error.
     void TryNextAddress();
@@ -55,8 +54,8 @@ private:
     QString host_;
     int port_ = 0;
     TCustomWinSocket* const socket_;
-    // Set while the lookup runs; freed with the component, so a late result goes nowhere.
-    QFutureWatcher<HostAddresses>* lookup_ = nullptr;
+    // While the lookup runs. A late result of a component that is gone goes nowhere.
+    bool lookingUp_ = false;
     std::vector<SocketAddress> addresses_;
     std::size_t nextAddress_ = 0;
     int lastError_ = 0;

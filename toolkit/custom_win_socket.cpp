@@ -1,50 +1,39 @@
 #include "toolkit/custom_win_socket.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "toolkit/exception_guard.h"
+#include "toolkit/peer_name.h"
 #include "toolkit/socket_error.h"
 
 namespace {
+
+// What one read notification takes at most; the rest waits for the next round of the event
+// loop, so that a peer that sends without pause cannot hold the GUI thread.
+constexpr std::size_t MaxReadPerNotification = 64 * 1024;
 
 bool WouldBlock(int code) {
     return code == EAGAIN || code == EWOULDBLOCK;
 }
 
-// An IPv4 peer of a dual-stack listener shows as ::ffff:a.b.c.d; the reverse lookup knows
-// it only by its plain IPv4 address.
-socklen_t UnmapIpv4(sockaddr_storage& address, socklen_t length) {
-    if (address.ss_family != AF_INET6) {
-        return length;
-    }
-    sockaddr_in6 mapped;
-    std::memcpy(&mapped, &address, sizeof mapped);
-    if (!IN6_IS_ADDR_V4MAPPED(&mapped.sin6_addr)) {
-        return length;
-    }
-    sockaddr_in plain{};
-    plain.sin_family = AF_INET;
-    plain.sin_port = mapped.sin6_port;
-    std::memcpy(&plain.sin_addr, &mapped.sin6_addr.s6_addr[12], sizeof plain.sin_addr);
-    std::memcpy(&address, &plain, sizeof plain);
-    return sizeof plain;
-}
-
 }  // namespace
 
 TCustomWinSocket::TCustomWinSocket(Events events, Lifetime lifetime, QObject* owner)
-    : QObject(owner), events_(std::move(events)), lifetime_(lifetime) {}
+    : QObject(owner), events_(events), lifetime_(lifetime) {}
 
 TCustomWinSocket::~TCustomWinSocket() {
     ReleaseDescriptor();
+    if (peerName_) {
+        peerName_->Release();
+    }
 }
 
 bool TCustomWinSocket::Connected() const {
@@ -65,50 +54,33 @@ std::size_t TCustomWinSocket::SendText(std::string_view text) {
 }
 
 std::string TCustomWinSocket::ReceiveText() {
-    std::string text;
-    if (!Connected()) {
-        return text;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t received = ::recv(descriptor_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (received > 0) {
-            text.append(buffer, static_cast<std::size_t>(received));
-        } else if (received == 0 || WouldBlock(errno)) {
-            break;  // a close is seen by the next notification
-        } else if (errno != EINTR) {
-            const int code = errno;
-            Close();
-            throw SystemSocketError(code, "recv");
-        }
-    }
-    if (!peerClosed_) {
-        readNotifier_->setEnabled(true);
-    }
-    return text;
+    return std::exchange(received_, {});
 }
 
-QString TCustomWinSocket::RemoteHost() const {
-    if (!Connected()) {
-        return {};
-    }
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw SystemSocketError(errno, "getpeername");
-    }
-    length = UnmapIpv4(address, length);
-    char name[NI_MAXHOST];
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, name, sizeof name,
-                      nullptr, 0, NI_NAMEREQD) != 0) {
-        return {};
-    }
-    return QString::fromUtf8(name);
+void TCustomWinSocket::DropReceivedText() {
+    dropReceived_ = true;
+    received_.clear();
 }
 
-void TCustomWinSocket::Attach(int descriptor) {
+QString TCustomWinSocket::RemoteHost() {
+    return PeerName().Name();
+}
+
+void TCustomWinSocket::WithRemoteHost(std::function<void(const QString& name)> step) {
+    PeerName().Then(std::move(step));
+}
+
+TPeerName& TCustomWinSocket::PeerName() {
+    if (!peerName_) {
+        peerName_ = new TPeerName(peer_, peerLength_, parent());
+    }
+    return *peerName_;
+}
+
+void TCustomWinSocket::Attach(int descriptor, const sockaddr_storage& peer, socklen_t peerLength) {
     descriptor_ = descriptor;
-    peerClosed_ = false;
+    peer_ = peer;
+    peerLength_ = peerLength;
     // Moves are a few bytes each and must leave at once. A failure only costs latency.
     const int on = 1;
     ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -149,6 +121,7 @@ void TCustomWinSocket::ReleaseDescriptor() {
     ::close(descriptor_);
     descriptor_ = -1;
     outgoing_.clear();
+    received_.clear();
 }
 
 void TCustomWinSocket::Dispatch(const std::function<void()>& step) {
@@ -163,20 +136,50 @@ void TCustomWinSocket::ReadNotified() {
     if (!Connected()) {
         return;  // closed by an earlier notification of the same round
     }
-    char first;
-    const ssize_t peeked = ::recv(descriptor_, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked > 0) {
-        readNotifier_->setEnabled(false);  // until the handler reads
-        events_.read(*this);
-    } else if (peeked == 0) {
-        peerClosed_ = true;
+    const bool keep = !dropReceived_ && events_.read != nullptr && *events_.read;
+    const std::size_t before = received_.size();
+    bool closedByPeer = false;
+    int failure = 0;
+    char buffer[16384];
+    for (std::size_t room = MaxReadPerNotification; room > 0;) {
+        const ssize_t received =
+            ::recv(descriptor_, buffer, std::min(sizeof buffer, room), MSG_DONTWAIT);
+        if (received > 0) {
+            if (keep) {
+                received_.append(buffer, static_cast<std::size_t>(received));
+            }
+            room -= static_cast<std::size_t>(received);
+        } else if (received == 0) {
+            closedByPeer = true;
+            break;
+        } else if (WouldBlock(errno)) {
+            break;
+        } else if (errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
+    if (closedByPeer || failure != 0) {
+        // Nothing more can come; the end is handled below, after the bytes before it.
         readNotifier_->setEnabled(false);
-        Dispatch([this] { events_.peerClosed(*this); });
+    }
+    if (received_.size() > before) {
+        // A handler that throws must not keep the end from being handled.
+        Guard([this] { (*events_.read)(*this); });
+    }
+    if (!Connected()) {
+        return;  // the handler's nested loop saw it closed
+    }
+    if (closedByPeer) {
+        Dispatch([this] {
+            if (events_.peerClosed != nullptr && *events_.peerClosed) {
+                (*events_.peerClosed)(*this);
+            }
+        });
         Close();
-    } else if (!WouldBlock(errno) && errno != EINTR) {
-        const int code = errno;
+    } else if (failure != 0) {
         Close();
-        throw AsyncSocketError(code);
+        throw AsyncSocketError(failure);
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -8,10 +11,19 @@
 #include <string_view>
 
 class QSocketNotifier;
+class TCustomWinSocket;
+class TPeerName;
+
+// What a component does with one of its connections' events.
+using SocketHandler = std::function<void(TCustomWinSocket& socket)>;
 
 // One TCP connection, event-driven on the GUI thread. It is owned by the component that
 // made it (TServerSocket for an accepted connection, TClientSocket for its own); anyone
 // else who keeps it holds a QPointer, since an accepted connection is freed once it closes.
+//
+// The connection does its own reading: whenever data arrives it reads what is there into a
+// buffer of its own and tells its component's read handler, whose ReceiveText takes it.
+// Bytes that came before the peer closed or broke off reach the handler first.
 class TCustomWinSocket : public QObject {
     Q_OBJECT
 
@@ -25,27 +37,38 @@ public:
     // connection and throws ESocketError naming "send".
     std::size_t SendText(std::string_view text);
 
-    // All bytes waiting on the connection now; empty when none wait or it is not open.
-    // A failure closes the connection and throws ESocketError naming "recv".
+    // The bytes received since the last call, and forgets them; empty when none came or the
+    // connection is not open.
     std::string ReceiveText();
 
-    // The peer's name, from a reverse lookup of its address that blocks until it ends;
-    // empty when no name is found or the connection is not open. Throws ESocketError
-    // naming "getpeername" when the peer's address cannot be read.
-    QString RemoteHost() const;
+    // From now on the bytes that arrive are read and dropped as they come, and no read event
+    // fires: for a connection whose text is never used.
+    void DropReceivedText();
+
+    // The peer's name, from a reverse lookup of its address made once, in the background, and
+    // then kept; empty while it runs and when it finds no name or gives up (TPeerName).
+    QString RemoteHost();
+    // Runs step with the peer's name once the lookup has ended: at once when it has, otherwise
+    // later, on the GUI thread inside Guard. Steps run in the order given, also after the
+    // connection has closed.
+    void WithRemoteHost(std::function<void(const QString& name)> step);
+
+    // Closes the connection on this side (nothing when it is not open) and, for an accepted
+    // connection, has the object freed; no event is fired.
+    void Close();
 
 private:
     friend class TServerSocket;
     friend class TClientSocket;
 
-    // What the owning component does with the connection's events. Both run inside a
+    // The owning component's handlers, which outlive its connections. Both run inside a
     // dispatch on this connection, within Guard.
     struct Events {
-        // Data waits. Further read notifications are suspended until ReceiveText is called.
-        std::function<void(TCustomWinSocket&)> read;
+        // Data waits in the buffer. While the handler is empty, arriving bytes are dropped.
+        const SocketHandler* read;
         // The peer closed in an orderly way; the connection is still open, and is closed
-        // right after this returns.
-        std::function<void(TCustomWinSocket&)> peerClosed;
+        // right after this returns. Null, or empty, when the owner has nothing to do then.
+        const SocketHandler* peerClosed;
     };
     // An accepted connection is freed once it has closed; the client's one lives as long
     // as its component.
@@ -54,20 +77,19 @@ private:
     TCustomWinSocket(Events events, Lifetime lifetime, QObject* owner);
     ~TCustomWinSocket() override;
 
-    // Takes over a connected, non-blocking descriptor and starts watching it.
-    void Attach(int descriptor);
-    // Closes the descriptor (nothing when it is not open) and, for an accepted connection,
-    // has the object freed; no event is fired.
-    void Close();
+    // Takes over a connected, non-blocking descriptor with its peer's address (length 0 when
+    // unknown) and starts watching it.
+    void Attach(int descriptor, const sockaddr_storage& peer, socklen_t peerLength);
     // Closes the descriptor and drops its notifiers, and nothing else (also on destruction).
     void ReleaseDescriptor();
+    TPeerName& PeerName();
 
     // Runs step inside Guard as one dispatch on this connection. A connection that is to
     // be freed is handed to deleteLater only once its outermost dispatch has returned, so
     // a handler whose nested event loop saw the connection close still holds a live object.
     void Dispatch(const std::function<void()>& step);
-    // Tells data from an orderly close and from a break-off, which is raised as
-    // "Asynchronous socket error <code>".
+    // Reads what has arrived, then hands it to the read handler, then tells an orderly close
+    // from a break-off, which is raised as "Asynchronous socket error <code>".
     void ReadNotified();
     // Sends what it can of the outgoing queue; throws as SendText does.
     void Flush();
@@ -77,10 +99,14 @@ private:
     Events events_;
     Lifetime lifetime_;
     int descriptor_ = -1;
-    // Set once the orderly close is seen, so ReceiveText in its handler does not re-arm.
-    bool peerClosed_ = false;
+    sockaddr_storage peer_{};
+    socklen_t peerLength_ = 0;
+    QPointer<TPeerName> peerName_;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
+    // Bytes received that ReceiveText has not handed out yet, in order.
+    std::string received_;
+    bool dropReceived_ = false;
     // Bytes handed to SendText that the system has not taken yet, in order.
     std::string outgoing_;
     int dispatchDepth_ = 0;

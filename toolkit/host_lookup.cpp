@@ -2,9 +2,9 @@
 
 #include <netdb.h>
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 
+#include "toolkit/background_work.h"
 #include "toolkit/socket_error.h"
 
 namespace {
@@ -36,6 +36,10 @@ HostAddresses LookUpHost(const std::string& host, int port) {
 
 }  // namespace
 
-QFuture<HostAddresses> LookUpHostInBackground(std::string host, int port) {
-    return QtConcurrent::run([host = std::move(host), port] { return LookUpHost(host, port); });
+void LookUpHostInBackground(std::string host, int port, QObject& receiver,
+                            std::function<void(HostAddresses)> done) {
+    // No deadline: a slow name server is no failure of the connection attempt.
+    RunInBackground(receiver, [host = std::move(host), port, done]() -> std::function<void()> {
+        return [done, found = LookUpHost(host, port)] { done(found); };
+    });
 }

@@ -2,7 +2,8 @@
 
 #include <sys/socket.h>
 
-#include <QFuture>
+#include <QObject>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,7 @@ struct HostAddresses {
     std::string failure;  // empty on success
 };
 
-// Resolves host (UTF-8, passed on exactly as given) for TCP to port, on a pool thread.
-QFuture<HostAddresses> LookUpHostInBackground(std::string host, int port);
+// Resolves host (UTF-8, passed on exactly as given) for TCP to port on a background thread, and
+// hands the outcome to done on the GUI thread, unless receiver has been destroyed by then.
+void LookUpHostInBackground(std::string host, int port, QObject& receiver,
+                            std::function<void(HostAddresses)> done);

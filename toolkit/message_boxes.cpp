@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "toolkit/application_title.h"
+#include "toolkit/box_queue.h"
 #include "toolkit/message_box_fit.h"
 
 namespace {
@@ -18,12 +19,18 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
+void ShowBoxOfKind(BoxKind kind, const QString& text) {
+    ShowBox(kind == BoxKind::Notice ? QMessageBox::NoIcon : QMessageBox::Critical, text);
+}
+
 }  // namespace
 
-void ShowNotice(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+void ShowNotice(const QString& text) {
+    ShowInTurn(BoxKind::Notice, text, ShowBoxOfKind);
+}
 
 void ShowErrorReport(const QString& message) {
-    ShowBox(QMessageBox::Critical, ErrorReportText(message));
+    ShowInTurn(BoxKind::ErrorReport, ErrorReportText(message), ShowBoxOfKind);
 }
 
 QString ErrorReportText(const QString& message) {

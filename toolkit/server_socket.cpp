@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 
+#include "toolkit/descriptors.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/socket_error.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 // How long accepting rests when the process has run out of descriptors.
 constexpr int AcceptRetryMilliseconds = 200;
+// Connections taken in one round of the event loop; a flood of them waits for the next rounds,
+// so that the window goes on answering.
+constexpr int MaxAcceptsPerNotification = 64;
 
 void SetOption(int descriptor, int level, int option, int value) {
     if (::setsockopt(descriptor, level, option, &value, sizeof value) != 0) {
@@ -145,8 +149,16 @@ int TServerSocket::ListeningPort() const {
 }
 
 void TServerSocket::AcceptPending() {
-    for (;;) {
-        const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    for (int taken = 0; taken < MaxAcceptsPerNotification; ++taken) {
+        if (DescriptorsRunningLow(listener_)) {
+            PauseAccepting();
+            return;
+        }
+        // The peer's address comes with the connection, also when it has already gone.
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int descriptor = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                         SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
             const int code = errno;
             if (LostBeforeAccept(code)) {
@@ -159,9 +171,10 @@ void TServerSocket::AcceptPending() {
             }
             return;
         }
-        auto* connection = new TCustomWinSocket(ConnectionEvents(),
-                                                TCustomWinSocket::Lifetime::FreedWhenClosed, this);
-        connection->Attach(descriptor);
+        auto* connection =
+            new TCustomWinSocket({.read = &OnClientRead, .peerClosed = &OnClientDisconnect},
+                                 TCustomWinSocket::Lifetime::FreedWhenClosed, this);
+        connection->Attach(descriptor, peer, peerLength);
         connection->Dispatch([this, connection] {
             if (OnClientConnect) {
                 OnClientConnect(*connection);
@@ -176,23 +189,4 @@ void TServerSocket::PauseAccepting() {
         acceptNotifier_->setEnabled(true);
         Guard([this] { AcceptPending(); });
     });
-}
-
-TCustomWinSocket::Events TServerSocket::ConnectionEvents() {
-    return {
-        .read =
-            [this](TCustomWinSocket& connection) {
-                if (OnClientRead) {
-                    OnClientRead(connection);
-                } else {
-                    connection.ReceiveText();  // unread bytes would stop the reads for good
-                }
-            },
-        .peerClosed =
-            [this](TCustomWinSocket& connection) {
-                if (OnClientDisconnect) {
-                    OnClientDisconnect(connection);
-                }
-            },
-    };
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "toolkit/box_queue.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/forms.h"
 #include "toolkit/message_boxes.h"
@@ -105,7 +106,8 @@ void TfrmMain::ShowNotice(const QString& text) {
 }
 
 void TfrmMain::CloseWindow() {
-    close();
+    // A notice that had to wait behind another box must still be read before the program ends.
+    AfterBoxes([this] { close(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "toolkit/application_title.h"
+#include "toolkit/descriptors.h"
 #include "ui/app_icon.h"
 
 void SetUpApplication() {
@@ -17,6 +18,8 @@ void SetUpApplication() {
 }
 
 int RunProgram(int argc, char** argv) {
+    // Every connection costs a descriptor; the usual soft limit is far below what is allowed.
+    RaiseDescriptorLimit();
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication application(qtArgc, qtArgv);

@@ -30,6 +30,11 @@ private slots:
     void refusedPeerThatResetsLeavesTheMatchAsItWas_data();
     void refusedPeerThatResetsLeavesTheMatchAsItWas();
 
+    // A refused peer that left in an orderly way before the host took its connection is
+    // refused and listed like any other, with its name read from the connection as it came;
+    // the address of a connection already gone is no failure.
+    void refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported();
+
     // The opponent resets while the notice of its winning move is up: the moves that came
     // with it are still applied after the notice, and the connection is freed only once,
     // after its read handler has returned.
@@ -100,7 +105,7 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     QVERIFY(copy->WaitForReports(1));
     QCOMPARE(copy->capture.reports, Reports{report.toStdString()});
     QTRY_COMPARE(copy->server.ConnectionCount(), 1);
-    QCOMPARE(copy->window.StatusTexts(), linesBefore + lines);
+    QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + lines);  // lines wait for the name
     QCOMPARE(copy->match.State().OpponentSocket.data(), opponentSocket);
 
     // The match goes on: a move each way.
@@ -112,10 +117,28 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     QCOMPARE(copy->capture.reports.size(), std::size_t{1});
 }
 
+void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() {
+    StartHostWithOpponent();
+    const QStringList linesBefore = copy->window.StatusTexts();
+    RawPeer("127.0.0.1", GamePort).Close();  // no event runs before it has gone
+    const QStringList refusedAndGone = {LoopbackHostLine(QStringLiteral("连接失败")),
+                                        LoopbackHostLine(QStringLiteral("下线"))};
+    QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + refusedAndGone);
+    QTRY_COMPARE(copy->server.ConnectionCount(), 1);
+    QCOMPARE(copy->capture.reports, Reports{});
+}
+
 void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler() {
     StartHostWithOpponent();
-    opponent->Send("01020103");
-    QVERIFY(copy->WaitForStones(4));
+    opponent->Send("0102");
+    QVERIFY(copy->WaitForStones(3));
+    copy->Play(10, 12);
+    opponent->Send("0103");
+    QVERIFY(copy->WaitForStones(5));
+    copy->Play(10, 14);
+    opponent->Send("0104");
+    QVERIFY(copy->WaitForStones(7));
+    copy->Play(10, 16);
     QPointer<TCustomWinSocket> opponentSocket = copy->match.State().OpponentSocket;
     bool aliveUnderTheNotice = false;
     copy->window.whileNoticeIsUp = [&] {
@@ -124,23 +147,25 @@ void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHan
         QTest::qWait(20);  // rounds of the nested loop in which a freed object would go
         aliveUnderTheNotice = !opponentSocket.isNull();
     };
-    // The five, and one more move in the same read.
+    // The five, and one more move in the same read, which comes after the end and is not
+    // applied.
     opponent->Send(
-        "01040105"
+        "0105"
         "1919");
-    QTRY_COMPARE(copy->window.notices.size(), qsizetype{2});
+    QTRY_COMPARE(copy->window.closeCount, 1);
 
     QVERIFY(aliveUnderTheNotice);
     QCOMPARE(copy->capture.reports, Reports{kReset});
-    QCOMPARE(copy->window.notices, (QStringList{kLost, kLost}));
-    QCOMPARE(copy->window.closeCount, 2);
-    QCOMPARE(copy->window.stones.back(), (Stone{19, 19, White}));
+    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
     QTRY_VERIFY(opponentSocket.isNull());
     QVERIFY(copy->match.State().OpponentSocket.isNull());
     QCOMPARE(copy->server.ConnectionCount(), 0);
     QCOMPARE(copy->CountLines(LoopbackHostLine(QStringLiteral("下线"))), 0);
+    // The game is over: a press changes nothing while the window waits to close.
     copy->Play(12, 12);
-    QCOMPARE(copy->window.notices.back(), kNotConnected);
+    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
 }
 
 void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays_data() {

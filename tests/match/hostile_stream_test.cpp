@@ -1,4 +1,3 @@
-#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -25,21 +24,6 @@ constexpr bool kResidentSizeMeansKept = false;
 #else
 constexpr bool kResidentSizeMeansKept = true;
 #endif
-
-// The game port's listener for a guest under test; takes the first connection as a raw peer
-// and closes any later one.
-class RawGameHost : public QTcpServer {
-public:
-    std::unique_ptr<RawPeer> guest;
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto peer = std::make_unique<RawPeer>(static_cast<int>(descriptor));
-        if (guest == nullptr) {
-            guest = std::move(peer);
-        }
-    }
-};
 
 // What a copy showed and reported.
 struct Outcome {
@@ -117,10 +101,12 @@ void HostileStreamTest::byteByByteIsTakenExactlyAsWhole_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("notices");
     QTest::addColumn<int>("stones");
-    // The opponent's five down column 1, two of its moves in one step.
-    const QStringList game{"0101", "@10,10", "01020103", "@10,11", "0104", "@10,12", "0105"};
-    QTest::newRow("host's opponent sends a game") << false << game << QStringList{kLost} << 8;
-    QTest::newRow("guest's host sends a game") << true << game << QStringList{kLost} << 8;
+    // The opponent's five down column 1, two of its moves in one step: the first crossed our
+    // move, the second answers it.
+    const QStringList game{"@10,10", "01010102", "@10,11", "0103",
+                           "@10,12", "0104",     "@10,13", "0105"};
+    QTest::newRow("host's opponent sends a game") << false << game << QStringList{kLost} << 9;
+    QTest::newRow("guest's host sends a game") << true << game << QStringList{kLost} << 9;
     QTest::newRow("guest's host sends the rejection word")
         << true << QStringList{"ERROR"} << QStringList{kRefused} << 0;
 }

@@ -52,7 +52,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
             QCOMPARE(latecomer.Read(5), std::string("ERROR"));
         }
         QCOMPARE(host.server.ConnectionCount(), kWaveSize + 1);
-        QCOMPARE(host.CountLines(refused), wave * kWaveSize);
+        QTRY_COMPARE(host.CountLines(refused), wave * kWaveSize);  // each waits for its name
         for (RawPeer& latecomer : latecomers) {
             latecomer.Send("0505");  // never taken as a move
         }

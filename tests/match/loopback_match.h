@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTcpServer>
 #include <cstddef>
+#include <memory>
 
 #include "match/match.h"
 #include "tests/match/fake_match_window.h"
@@ -41,6 +43,21 @@ public:
     TClientSocket client;
     Match match;
     int reads = 0;
+};
+
+// The game port's listener for a guest under test; takes the first connection as a raw peer
+// and closes any later one.
+class RawGameHost : public QTcpServer {
+public:
+    std::unique_ptr<RawPeer> guest;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto peer = std::make_unique<RawPeer>(static_cast<int>(descriptor));
+        if (guest == nullptr) {
+            guest = std::move(peer);
+        }
+    }
 };
 
 // The host's line for an event of a connection from a loopback address: "主机", the name

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +92,9 @@ private slots:
     void movesArriveWhateverTheReadsCutThem();
     void textThatIsNotAMoveIsReportedAndDropsTheRest();
     void movesOutsideTheBoardNeverReachIt();
+    void movesNoPeerKeepingItsLockCouldSendAreRefused_data();
+    void movesNoPeerKeepingItsLockCouldSendAreRefused();
+    void nothingReceivedIsAppliedOnceTheGameIsWon();
     void hostWinsAndTheWindowCloses();
     void hostLosesAndTheWindowCloses();
     void opponentResetIsReportedAndLeavesNoDanglingSocket();
@@ -108,6 +113,8 @@ private:
     // Starts a host and connects an opponent to it.
     void StartHostWithOpponent(Peer& opponent);
     void StartGuest(const QString& hostName);
+    // Four stones each, answered in turn: ours along row 1, the opponent's along row 2.
+    void PlayFourEach(Peer& opponent);
     void Play(int column, int row) {
         Guard([&] { match->PlayLocalMove(column, row); });
     }
@@ -156,6 +163,14 @@ void MatchTest::StartHostWithOpponent(Peer& opponent) {
     QVERIFY(match->State().Connected);
 }
 
+void MatchTest::PlayFourEach(Peer& opponent) {
+    for (int column = 1; column <= 4; ++column) {
+        Play(column, 1);
+        opponent.Send(QByteArray::number(column).rightJustified(2, '0') + "02");
+        QVERIFY(WaitForStones(std::size_t(2 * column)));
+    }
+}
+
 void MatchTest::StartGuest(const QString& hostName) {
     client->SetHost(hostName);
     Guard([&] { match->FormShow(1); });
@@ -178,7 +193,9 @@ void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
     Peer latecomer;
     QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
     QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
-    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    // The line waits for the latecomer's name.
+    QTRY_COMPARE(window.statuses.back(),
+                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     QCOMPARE(match->State().OpponentSocket->Connected(), true);
 
     latecomer.socket.disconnectFromHost();
@@ -225,7 +242,8 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     Peer newcomer;
     QVERIFY(newcomer.ConnectTo(QHostAddress::LocalHost));
     QTRY_COMPARE(newcomer.received, QByteArray("ERROR"));
-    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    QTRY_COMPARE(window.statuses.back(),
+                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     newcomer.Send("0505");
     QTest::qWait(50);
     QVERIFY(window.stones.empty());
@@ -278,19 +296,21 @@ void MatchTest::occupiedCellIsRefusedBeforeTheLock() {
 void MatchTest::eitherSideMayMoveFirstAndBothAtOnce() {
     Peer opponent;
     StartHostWithOpponent(opponent);
-    // The opponent moves first, twice in a row: received moves are never locked.
+    // The opponent moves first.
     opponent.Send("0102");
     QVERIFY(WaitForStones(1));
-    opponent.Send("0103");
-    QVERIFY(WaitForStones(2));
-    // Both move before either has the other's move.
     Play(9, 9);
-    opponent.Send("0104");
-    QVERIFY(WaitForStones(4));
-    QVERIFY(!match->State().MovePending);
+    opponent.Send("0103");
+    QVERIFY(WaitForStones(3));
+    // Both move before either has the other's move.
     Play(9, 10);
-    QCOMPARE(window.stones.back(), (Stone{9, 10, Black}));
+    opponent.Send("0104");
+    QVERIFY(WaitForStones(5));
+    QVERIFY(!match->State().MovePending);
+    Play(9, 11);
+    QCOMPARE(window.stones.back(), (Stone{9, 11, Black}));
     QCOMPARE(window.notices, QStringList());
+    QCOMPARE(errors, QStringList());
 }
 
 void MatchTest::bothOnTheSameCellLeaveTheOpponentsStone() {
@@ -307,20 +327,24 @@ void MatchTest::bothOnTheSameCellLeaveTheOpponentsStone() {
 void MatchTest::movesArriveWhateverTheReadsCutThem() {
     Peer opponent;
     StartHostWithOpponent(opponent);
-    opponent.Send("03121901");  // two moves in one write
-    QVERIFY(WaitForStones(2));
-    QCOMPARE(window.stones, (std::vector<Stone>{{3, 12, White}, {19, 1, White}}));
+    // Two moves in one write: the first crossed ours, the second answers it.
+    Play(10, 10);
+    opponent.Send("03121901");
+    QVERIFY(WaitForStones(3));
+    QCOMPARE(window.stones, (std::vector<Stone>{{10, 10, Black}, {3, 12, White}, {19, 1, White}}));
 
+    Play(10, 11);
     opponent.Send("07");  // one move split over two writes
     QTest::qWait(50);
-    QCOMPARE(window.stones.size(), std::size_t(2));
+    QCOMPARE(window.stones.size(), std::size_t(4));
     opponent.Send("0816");
-    QVERIFY(WaitForStones(3));
+    QVERIFY(WaitForStones(5));
     QCOMPARE(window.stones.back(), (Stone{7, 8, White}));
     QTest::qWait(50);
-    QCOMPARE(window.stones.size(), std::size_t(3));
+    QCOMPARE(window.stones.size(), std::size_t(5));
+    Play(10, 12);
     opponent.Send("01");
-    QVERIFY(WaitForStones(4));
+    QVERIFY(WaitForStones(7));
     QCOMPARE(window.stones.back(), (Stone{16, 1, White}));
     QCOMPARE(errors, QStringList());
 }
@@ -362,13 +386,92 @@ void MatchTest::movesOutsideTheBoardNeverReachIt() {
     QCOMPARE(window.statuses.size(), std::size_t(2));
 }
 
+void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<std::vector<Stone>>("received");
+    QTest::addColumn<QStringList>("reported");
+    // A step "@column,row" is a local move; any other is one write of the opponent.
+    QTest::newRow("a second move before ours")
+        << QStringList{"0101", "0102"} << std::vector<Stone>{{1, 1, White}}
+        << QStringList{QStringLiteral("Received move (1,2) is out of turn")};
+    QTest::newRow("the rest of that read is dropped")
+        << QStringList{"010101020103"} << std::vector<Stone>{{1, 1, White}}
+        << QStringList{QStringLiteral("Received move (1,2) is out of turn")};
+    QTest::newRow("one crossing ours and one answering it, but not a third")
+        << QStringList{"@9,9", "010101020103"} << std::vector<Stone>{{1, 1, White}, {1, 2, White}}
+        << QStringList{QStringLiteral("Received move (1,3) is out of turn")};
+    QTest::newRow("a move onto one of its own stones")
+        << QStringList{"0101", "@9,9", "0101"} << std::vector<Stone>{{1, 1, White}}
+        << QStringList{QStringLiteral("Received move (1,1) lands on the sender's own stone")};
+}
+
+void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
+    QFETCH(QStringList, steps);
+    QFETCH(std::vector<Stone>, received);
+    QFETCH(QStringList, reported);
+    Peer opponent;
+    StartHostWithOpponent(opponent);
+    const auto receivedStones = [&] {
+        std::vector<Stone> white;
+        std::copy_if(window.stones.begin(), window.stones.end(), std::back_inserter(white),
+                     [](const Stone& stone) { return stone.value == White; });
+        return white;
+    };
+    for (const QString& step : steps) {
+        if (step.startsWith('@')) {
+            const QStringList cell = step.mid(1).split(',');
+            Play(cell[0].toInt(), cell[1].toInt());
+            continue;
+        }
+        const std::size_t seen = window.stones.size() + std::size_t(errors.size());
+        opponent.Send(step.toLatin1());
+        QTRY_VERIFY(window.stones.size() + std::size_t(errors.size()) > seen);
+        QTest::qWait(20);  // the rest of the write, should it be taken
+    }
+    QCOMPARE(receivedStones(), received);
+    QCOMPARE(errors, reported);
+    QCOMPARE(window.notices, QStringList());
+
+    // The match goes on.
+    if (!match->State().MovePending) {
+        Play(18, 18);
+    }
+    opponent.Send("1717");
+    QVERIFY(WaitForStones(window.stones.size() + 1));
+    QCOMPARE(window.stones.back(), (Stone{17, 17, White}));
+    QCOMPARE(errors, reported);
+}
+
+void MatchTest::nothingReceivedIsAppliedOnceTheGameIsWon() {
+    Peer opponent;
+    StartHostWithOpponent(opponent);
+    PlayFourEach(opponent);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The opponent's move crosses the winning one and arrives while the notice is up.
+    window.whileNoticeIsUp = [&] {
+        opponent.Send("0502");
+        QTest::qWait(50);
+    };
+    Play(5, 1);
+    QCOMPARE(window.notices, QStringList{kWon});
+    QCOMPARE(window.closeCount, 1);
+    QCOMPARE(window.stones.size(), std::size_t(9));
+    QCOMPARE(match->GetBoard().CellAt(5, 2), Empty);
+    // Nor does a press change anything while the window waits to close.
+    Play(6, 6);
+    QCOMPARE(window.notices, QStringList{kWon});
+    QCOMPARE(window.stones.size(), std::size_t(9));
+    QCOMPARE(errors, QStringList());
+}
+
 void MatchTest::hostWinsAndTheWindowCloses() {
     Peer opponent;
     StartHostWithOpponent(opponent);
-    for (int column = 1; column <= 4; ++column) {
-        Play(column, 1);
-        opponent.Send(QByteArray::number(column).rightJustified(2, '0') + "02");
-        QVERIFY(WaitForStones(std::size_t(2 * column)));
+    PlayFourEach(opponent);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     QCOMPARE(window.closeCount, 0);
     Play(5, 1);
@@ -382,12 +485,17 @@ void MatchTest::hostWinsAndTheWindowCloses() {
 void MatchTest::hostLosesAndTheWindowCloses() {
     Peer opponent;
     StartHostWithOpponent(opponent);
-    // The opponent's five, diagonal down to the left, ending in the lower left corner.
-    opponent.Send("0515041603170218");
-    QVERIFY(WaitForStones(4));
+    // The opponent's five, diagonal down to the left, ending in the lower left corner; each
+    // of its moves is answered.
+    const QList<QByteArray> fourMoves = {"0515", "0416", "0317", "0218"};
+    for (int i = 0; i < fourMoves.size(); ++i) {
+        opponent.Send(fourMoves[i]);
+        QVERIFY(WaitForStones(std::size_t(2 * i + 1)));
+        Play(10, 2 + 2 * i);
+    }
     QCOMPARE(window.notices, QStringList());
     opponent.Send("0119");
-    QVERIFY(WaitForStones(5));
+    QVERIFY(WaitForStones(9));
     QCOMPARE(window.notices, QStringList{kLost});
     QCOMPARE(window.closeCount, 1);
 }
@@ -420,7 +528,8 @@ void MatchTest::guestPlaysAgainstAHost() {
     QVERIFY(window.statuses.empty());  // nothing until the connection stands
     QTRY_VERIFY(host.hasPendingConnections());
     std::unique_ptr<QTcpSocket> link(host.nextPendingConnection());
-    QTRY_COMPARE(window.statuses, (std::vector<Status>{{kGuestConnected, NetworkIcon}}));
+    const std::vector<Status> connected{{kGuestConnected, NetworkIcon}};
+    QTRY_COMPARE(window.statuses, connected);
 
     Play(3, 15);
     QCOMPARE(window.stones, (std::vector<Stone>{{3, 15, White}}));
@@ -509,20 +618,27 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
     QCOMPARE(window.stones.back(), (Stone{1, 1, Black}));
     QVERIFY(!match->State().MovePending);
 
-    // The losing notice is up when one more move arrives: it too is applied in full, finds
-    // the five again with a notice of its own, and each notice closes the window once
-    // dismissed.
-    link->write("010201030104");
-    QVERIFY(WaitForStones(5));
+    // Once the game is over, a move that arrives while the losing notice is up is not
+    // applied: only the one end notice shows, and the window closes once it is dismissed.
+    for (const QByteArray& move : {QByteArray("0102"), QByteArray("0103"), QByteArray("0104")}) {
+        Play(11, 11 + int(window.stones.size()));
+        link->write(move);
+        QVERIFY(WaitForStones(window.stones.size() + 1));
+    }
+    QCOMPARE(window.stones.size(), std::size_t(8));
+    Play(12, 12);
     window.whileNoticeIsUp = [&] {
         QCOMPARE(window.closeCount, 0);
         link->write("1919");
-        QVERIFY(WaitForStones(7));
+        QVERIFY(QTest::qWaitFor([&] { return link->bytesToWrite() == 0; }));
+        QTest::qWait(50);
     };
     link->write("0105");
-    QTRY_COMPARE(window.closeCount, 2);
-    QCOMPARE(window.notices, (QStringList{kLocked, kLost, kLost}));
-    QCOMPARE(window.stones.back(), (Stone{19, 19, Black}));
+    QTRY_COMPARE(window.closeCount, 1);
+    QCOMPARE(window.notices, (QStringList{kLocked, kLost}));
+    QCOMPARE(window.stones.size(), std::size_t(10));
+    QCOMPARE(window.stones.back(), (Stone{1, 5, Black}));
+    QCOMPARE(match->GetBoard().CellAt(19, 19), Empty);
     QCOMPARE(errors, QStringList());
 }
 

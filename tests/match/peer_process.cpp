@@ -1,5 +1,7 @@
 #include "tests/match/peer_process.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -8,9 +10,12 @@ constexpr int kWaitMilliseconds = 20000;
 
 }  // namespace
 
-PeerProcess::PeerProcess(const QStringList& arguments) {
+PeerProcess::PeerProcess(const QStringList& arguments)
+    : PeerProcess(QStringLiteral(MATCH_TEST_PEER), arguments) {}
+
+PeerProcess::PeerProcess(const QString& program, const QStringList& arguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(MATCH_TEST_PEER), arguments);
+    process_.start(program, arguments);
 }
 
 PeerProcess::~PeerProcess() {
@@ -18,8 +23,21 @@ PeerProcess::~PeerProcess() {
 }
 
 QString PeerProcess::NextLine() {
-    if (!QTest::qWaitFor([this] { return process_.canReadLine(); }, kWaitMilliseconds)) {
-        return {};
+    if (!process_.canReadLine()) {
+        // A loop of its own rather than a polling wait that sleeps between rounds: the copy
+        // under test must read as fast as the program's own loop would let it.
+        QEventLoop loop;
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, [&] {
+            if (process_.canReadLine()) {
+                loop.quit();
+            }
+        });
+        QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kWaitMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!process_.canReadLine()) {
+            return {};
+        }
     }
     return QString::fromLatin1(process_.readLine()).chopped(1);
 }

@@ -4,12 +4,15 @@
 #include <QString>
 #include <QStringList>
 
-// Drives the peer program (peer_program.cpp) from a test. Every wait runs the event loop,
+// Drives the peer program (peer_program.cpp), or the attacker (attacker_program.cpp), from a
+// test. Every wait runs the event loop,
 // so the match under test goes on meanwhile, and gives up after a while with an empty line.
 class PeerProcess {
 public:
     // Starts the peer with its arguments ("connect" or "listen", then the port).
     explicit PeerProcess(const QStringList& arguments);
+    // Starts another program that works the same way (the attacker).
+    PeerProcess(const QString& program, const QStringList& arguments);
     ~PeerProcess();
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;

@@ -7,6 +7,9 @@
 // with one line:
 //   send TEXT   sends TEXT and waits until the other side's system holds it: "sent"
 //   garbage N   the same with N bytes of which no four ever read as a move: "sent"
+//   flood TEXT COUNT MICROSECONDS
+//               sends TEXT COUNT times, each in a write of its own with a pause between, or
+//               all at once when the pause is 0, and waits as send does: "sent"
 //   read N      reads exactly N bytes: "read TEXT"
 // It reads the connection only when told to, so bytes sent to it stay unread until then.
 // It ends when its input ends.
@@ -19,39 +22,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
+
+#include "tests/match/peer_program_steps.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-    std::perror(what);
-    std::exit(2);
-}
-
-void Answer(const std::string& line) {
-    std::cout << line << std::endl;  // flushed: the test waits for it
-}
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int Connect(int port) {
-    const sockaddr_in address = Loopback(port);
-    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    if (descriptor < 0 ||
-        connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        Fail("connect");
-    }
-    return descriptor;
-}
 
 int ListenAndAccept(int port) {
     const sockaddr_in address = Loopback(port);
@@ -71,7 +52,7 @@ int ListenAndAccept(int port) {
     return descriptor;
 }
 
-void SendAll(int descriptor, const std::string& bytes) {
+void Send(int descriptor, std::string_view bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t taken = send(descriptor, bytes.data() + sent, bytes.size() - sent, 0);
@@ -80,20 +61,50 @@ void SendAll(int descriptor, const std::string& bytes) {
         }
         sent += static_cast<std::size_t>(taken);
     }
+}
+
+void WaitUntilReceived(int descriptor) {
     int unacknowledged = 0;
     while (ioctl(descriptor, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
         usleep(1000);
     }
 }
 
+void SendAll(int descriptor, const std::string& bytes) {
+    Send(descriptor, bytes);
+    WaitUntilReceived(descriptor);
+}
+
 // Letters past 'f' and bytes above 127: no field of two of them is a number, in any base.
-std::string Garbage(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
+// One megabyte of them is sent over and over without a pause, so that a long stream costs
+// this process little and comes as fast as the other side takes it.
+void SendGarbage(int descriptor, std::size_t size) {
+    std::string piece(std::min<std::size_t>(size, 1024 * 1024), '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i) {
         const std::size_t pick = (i * 131 + i / 7) % 144;
-        bytes[i] = static_cast<char>(pick < 16 ? 'g' + pick : 0x80 + (pick - 16));
+        piece[i] = static_cast<char>(pick < 16 ? 'g' + pick : 0x80 + (pick - 16));
     }
-    return bytes;
+    for (std::size_t sent = 0; sent < size; sent += piece.size()) {
+        Send(descriptor, std::string_view(piece).substr(0, size - sent));
+    }
+    WaitUntilReceived(descriptor);
+}
+
+void Flood(int descriptor, const std::string& text, std::size_t count, useconds_t pause) {
+    if (pause == 0) {
+        std::string all;
+        all.reserve(text.size() * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            all += text;
+        }
+        SendAll(descriptor, all);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Send(descriptor, text);
+        usleep(pause);
+    }
+    WaitUntilReceived(descriptor);
 }
 
 std::string ReadExactly(int descriptor, std::size_t count) {
@@ -132,7 +143,15 @@ int main(int argc, char** argv) {
             SendAll(descriptor, argument);
             Answer("sent");
         } else if (command == "garbage") {
-            SendAll(descriptor, Garbage(std::stoul(argument)));
+            SendGarbage(descriptor, std::stoul(argument));
+            Answer("sent");
+        } else if (command == "flood") {
+            std::istringstream words(argument);
+            std::string text;
+            std::size_t count = 0;
+            useconds_t pause = 0;
+            words >> text >> count >> pause;
+            Flood(descriptor, text, count, pause);
             Answer("sent");
         } else if (command == "read") {
             Answer("read " + ReadExactly(descriptor, std::stoul(argument)));

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -222,9 +221,7 @@ private slots:
         client->Open();
         client.reset();
 
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTest::qWait(200);  // the lookup of a numeric address is over long before
         QVERIFY(!connected);
         QVERIFY(!listener.HasPending());
         QVERIFY(capture.reports.empty());

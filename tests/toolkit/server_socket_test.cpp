@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "socket_test_peer.h"
 #include "tests/support/report_capture.h"
+#include "toolkit/descriptors.h"
 #include "toolkit/socket_error.h"
 
 namespace {
@@ -34,9 +37,12 @@ struct Listening {
         server.OnClientRead = [this](TCustomWinSocket& socket) {
             log.push_back("read " + socket.ReceiveText());
         };
+        // The peer's name is known once its lookup has answered.
         server.OnClientDisconnect = [this](TCustomWinSocket& socket) {
-            log.push_back(std::string("disconnect ") + (socket.Connected() ? "open " : "closed ") +
-                          socket.RemoteHost().toStdString());
+            socket.WithRemoteHost([this, open = socket.Connected()](const QString& name) {
+                log.push_back(std::string("disconnect ") + (open ? "open " : "closed ") +
+                              name.toStdString());
+            });
         };
     }
 
@@ -60,6 +66,21 @@ std::string ReverseName(const char* numeric) {
         getnameinfo(found->ai_addr, found->ai_addrlen, name, sizeof name, nullptr, 0, NI_NAMEREQD);
     freeaddrinfo(found);
     return error == 0 ? name : "";
+}
+
+// How many more descriptors the process can open, counting up to most.
+int FreeDescriptors(int most) {
+    std::vector<int> copies;
+    for (int copy = dup(0); copy >= 0; copy = dup(0)) {
+        copies.push_back(copy);
+        if (int(copies.size()) == most) {
+            break;
+        }
+    }
+    for (int copy : copies) {
+        close(copy);
+    }
+    return int(copies.size());
 }
 
 std::string Pattern(std::size_t size) {
@@ -156,6 +177,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
         QCOMPARE(listening.log, std::vector<std::string>{"connect"});
+    }
+
+    // Bytes that arrived right before a reset reach the read handler before the reset is
+    // reported.
+    void bytesBeforeAResetReachTheHandlerFirst() {
+        ReportCapture capture;
+        Listening listening;
+        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+            listening.log.push_back("read " + socket.ReceiveText() + " with " +
+                                    std::to_string(capture.reports.size()) + " reports");
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+
+        peer.Send("0303");  // no event runs here: the reset follows before the host reads
+        peer.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QCOMPARE(listening.log, (std::vector<std::string>{"connect", "read 0303 with 0 reports"}));
+        QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
+        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+    }
+
+    // The connection reads for itself: a read handler that fails before it has taken the
+    // text does not leave the connection deaf, and the text waits for its next call.
+    void handlerThatFailsBeforeReadingLeavesTheConnectionListening() {
+        ReportCapture capture;
+        Listening listening;
+        bool failNext = true;
+        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+            if (std::exchange(failNext, false)) {
+                throw std::runtime_error("the handler failed");
+            }
+            listening.log.push_back("read " + socket.ReceiveText());
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        peer.Send("1234");
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        peer.Send("5678");
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QCOMPARE(listening.log[1], std::string("read 12345678"));
     }
 
     // A read handler that runs a nested event loop (as a notice does) and sees its own
@@ -260,6 +322,39 @@ private slots:
         const std::string received = peer.Read(payload.size() + 4);
         QCOMPARE(received.size(), payload.size() + 4);
         QVERIFY(received == payload + "tail");
+        QVERIFY(capture.reports.empty());
+    }
+
+    // Accepting stops while only the reserve of descriptors is left, so that a peer holding
+    // connections open never takes the descriptors the rest of the program needs; it goes on
+    // once descriptors are free again.
+    void acceptingStopsAtTheDescriptorReserve() {
+        ReportCapture capture;
+        Listening listening;
+        rlimit original{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+        constexpr int kRoom = 8;
+        // The peers' ends are descriptors of this process too.
+        constexpr int kPeers = 2 * kRoom;
+        rlimit scarce = original;
+        scarce.rlim_cur =
+            static_cast<rlim_t>(OpenDescriptorCount() + kPeers + DescriptorReserve + kRoom);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+        std::vector<RawPeer> peers;
+        for (int i = 0; i < kPeers; ++i) {
+            peers.emplace_back("127.0.0.1", listening.port);
+        }
+        QTest::qWait(300);
+        const int acceptedWhileScarce = listening.server.ConnectionCount();
+        const int freeWhileScarce = FreeDescriptors(DescriptorReserve);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
+
+        qInfo("accepted %d of %d while %d descriptors were left", acceptedWhileScarce, kPeers,
+              freeWhileScarce);
+        QVERIFY(acceptedWhileScarce < kPeers);
+        // The reserve, but for what the event loop may have opened meanwhile.
+        QVERIFY(freeWhileScarce >= DescriptorReserve - 2);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), kPeers, kWait);
         QVERIFY(capture.reports.empty());
     }
 

@@ -7,10 +7,12 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 #include <string>
 #include <vector>
 
+#include "tests/support/box_player.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/solid_ink.h"
 #include "toolkit/canvas.h"
@@ -392,6 +394,30 @@ private slots:
         byMatch.CloseWindow();
         QCOMPARE(matchClosed.size(), 1);
         QVERIFY(!byMatch.isVisible());
+    }
+
+    // The end notice may have to wait behind another box: the window closes, and the program
+    // ends, only once the player has dismissed it.
+    void windowClosedByTheMatchWaitsForTheBoxesToBeDismissed() {
+        BoxPlayer player;
+        TfrmMain window;
+        window.Mode = 1;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy closed(&window, &TfrmMain::Closed);
+        int closedUnderTheFirstBox = -1;
+        QTimer::singleShot(0, &window, [&] {
+            window.ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
+            window.CloseWindow();
+            closedUnderTheFirstBox = int(closed.size());
+        });
+        window.ShowNotice(QStringLiteral("此处已有棋子。"));
+        QVERIFY(player.WaitUntilAllDismissed());
+        QCOMPARE(closedUnderTheFirstBox, 0);
+        QCOMPARE(player.Dismissed(), (QStringList{QStringLiteral("此处已有棋子。"),
+                                                  QStringLiteral("你输了，请再接再厉！！！")}));
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!window.isVisible());
     }
 
     // The status icons are 16 x 16 pictures on a transparent background, each its own.

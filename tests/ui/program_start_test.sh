@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program as a player starts it: in a private X display, its start-up dialog left with
 # "退出" by a mouse click. The process must end with code 0 without its main window ever
-# appearing. Bare, or under the window manager named after the program.
+# appearing. Bare, or under the window manager named after the program. Started under a low
+# soft limit on open descriptors, as desktops often start programs, it must have raised that
+# limit to the hard one.
 # Usage: program_start_test.sh PROGRAM [WINDOW_MANAGER]
 set -euo pipefail
 
@@ -19,11 +21,15 @@ CheckNoMainWindow() {
     fi
 }
 
-"$program" >"$work/output" 2>&1 &
+low_limit=64
+(ulimit -S -n "$low_limit" && exec "$program") >"$work/output" 2>&1 &
 program_pid=$!
 
 dialog=$(WaitForWindow "$program_pid" 登录 263 140)
 CheckNoMainWindow
+read -r soft hard < <(awk '/^Max open files/ {print $4, $5}' "/proc/$program_pid/limits")
+[[ $soft == "$hard" ]] ||
+    Fail "the soft limit on open descriptors is $soft, not the hard limit $hard"
 
 # The middle of "退出" (208, 112, 49 x 22).
 xdotool mousemove --window "$dialog" 232 123 click 1

@@ -1,0 +1,446 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/match.h"
+#include "tests/match/fake_match_window.h"
+#include "tests/match/loopback_match.h"
+#include "tests/match/peer_process.h"
+#include "tests/support/box_player.h"
+#include "tests/support/gui_stall_meter.h"
+#include "tests/support/memory_meter.h"
+#include "toolkit/application_title.h"
+#include "toolkit/descriptors.h"
+#include "toolkit/exception_guard.h"
+#include "toolkit/message_boxes.h"
+
+namespace {
+
+using Stone = FakeMatchWindow::Stone;
+
+const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
+const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString kReset = QStringLiteral("Asynchronous socket error 104.");
+
+// What the player may meet under any attack: a window that answers within a second (loose
+// enough for a loaded machine), a bounded memory, and never more than one box at a time,
+// however many the attack brings. While an attack goes on each dismissal may bring the next
+// box, standing for what came meanwhile; how many came is printed.
+constexpr qint64 kStallLimitMilliseconds = 1000;
+constexpr std::size_t kMemoryGrowthLimit = 64 * 1024 * 1024;
+
+// The fake window's records, with its notices shown as real boxes.
+class BoxedMatchWindow : public FakeMatchWindow {
+public:
+    void ShowNotice(const QString& text) override {
+        notices << text;
+        ::ShowNotice(text);
+    }
+};
+
+// One copy's match play on real sockets on loopback, as its player meets it: its notices and
+// error reports are real boxes on the offscreen platform, which the player dismisses; from the
+// start of the attack the stalls of the window and the growth of the memory are measured.
+class AttackedCopy {
+public:
+    AttackedCopy() : match(window, server, client) {}
+
+    void StartHost() {
+        Guard([this] { match.FormShow(0); });
+    }
+    void StartGuest() {
+        client.SetHost(QStringLiteral("127.0.0.1"));
+        Guard([this] { match.FormShow(1); });
+    }
+    void Play(int column, int row) {
+        Guard([this, column, row] { match.PlayLocalMove(column, row); });
+    }
+    bool WaitForStones(std::size_t count) {
+        return QTest::qWaitFor([&] { return window.stones.size() >= count; }, 20000);
+    }
+    bool WaitForLines(std::size_t count) {
+        return QTest::qWaitFor([&] { return window.statuses.size() >= count; }, 20000);
+    }
+    int CountLines(const QString& text) const {
+        return static_cast<int>(window.StatusTexts().count(text));
+    }
+
+    void AttackStarts() {
+        memory_.Restart();
+        stalls_.Restart();
+    }
+
+    // Once every box has come and gone: what the player met, printed and checked.
+    void CheckWhatThePlayerMet(const char* attack) {
+        QVERIFY(player.WaitUntilAllDismissed());
+        const qint64 stall = stalls_.WorstMilliseconds();
+        const std::size_t growth = memory_.PeakGrowth();
+        qInfo(
+            "%s: %lld boxes shown, at most %d open at once; worst stall %lld ms; memory peaked "
+            "%zu KiB above the start",
+            attack, static_cast<long long>(player.Dismissed().size()), player.MostOpenAtOnce(),
+            static_cast<long long>(stall), growth / 1024);
+        QVERIFY2(player.MostOpenAtOnce() <= 1,
+                 qPrintable(QString::number(player.MostOpenAtOnce())));
+        QVERIFY2(stall < kStallLimitMilliseconds, qPrintable(QString::number(stall)));
+        QVERIFY2(growth < kMemoryGrowthLimit, qPrintable(QString::number(growth)));
+    }
+
+    BoxedMatchWindow window;
+    TServerSocket server;
+    TClientSocket client;
+    Match match;
+    BoxPlayer player;
+
+private:
+    GuiStallMeter stalls_;
+    MemoryMeter memory_;
+};
+
+QString Move(int column, int row) {
+    return QStringLiteral("%1%2")
+        .arg(column, 2, 10, QLatin1Char('0'))
+        .arg(row, 2, 10, QLatin1Char('0'));
+}
+
+// How many more descriptors this process can open, counting up to most.
+int FreeDescriptors(int most) {
+    std::vector<int> copies;
+    for (int copy = dup(0); copy >= 0 && int(copies.size()) < most; copy = dup(0)) {
+        copies.push_back(copy);
+    }
+    for (int copy : copies) {
+        close(copy);
+    }
+    return int(copies.size());
+}
+
+// Waits until what count counts has not changed for a while.
+bool WaitUntilSettled(const std::function<int()>& count) {
+    int last = count();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return QTest::qWaitFor(
+        [&] {
+            if (const int now = count(); now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 500;
+        },
+        20000);
+}
+
+// A thread with an event loop of its own, which Qt gives a wake-up descriptor: what a paint
+// or a lookup of Qt's own may need at any time.
+bool ThreadWithEventLoopRuns() {
+    QThread thread;
+    thread.start();
+    const bool running = QTest::qWaitFor([&] { return thread.isRunning(); }, 5000);
+    thread.quit();
+    return running && thread.wait(5000);
+}
+
+}  // namespace
+
+// Attacks from peers that break every rule, against the real match on real sockets; each
+// checks what the player meets, then that the match goes on with a move each way.
+class AttackTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetApplicationTitle(QStringLiteral("墨竹网络五子棋")); }
+
+    // Refused peers that each read the refusal and reset, one every 2 ms.
+    void refusedPeersResetInAFlood();
+    // The opponent, on either role, sends a message that is no move every 4 ms, or sixteen
+    // megabytes of well-formed moves at once.
+    void opponentFloods_data();
+    void opponentFloods();
+    // A refused peer streams half a gigabyte.
+    void refusedPeerStreams();
+    // A peer opens hundreds of connections and holds them, then lets them all go at once:
+    // under a low descriptor limit, and with room to spare.
+    void peerHoldsManyConnections_data();
+    void peerHoldsManyConnections();
+    // The opponent's move arrives right before its connection is reset: the move is played,
+    // then the break-off reported; also when the move was the winning one.
+    void resetRightAfterAMove_data();
+    void resetRightAfterAMove();
+
+private:
+    // Starts the copy in its role and the opponent, a peer process, and plays a move each way.
+    std::unique_ptr<PeerProcess> StartMatch(AttackedCopy& copy, bool guest);
+};
+
+std::unique_ptr<PeerProcess> AttackTest::StartMatch(AttackedCopy& copy, bool guest) {
+    const QString port = QString::number(GamePort);
+    std::unique_ptr<PeerProcess> opponent;
+    if (guest) {
+        opponent = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), port});
+        if (opponent->NextLine() != QStringLiteral("listening")) {
+            return nullptr;
+        }
+        copy.StartGuest();
+    } else {
+        copy.StartHost();
+        opponent = std::make_unique<PeerProcess>(QStringList{QStringLiteral("connect"), port});
+    }
+    if (opponent->NextLine() != QStringLiteral("connected") || !copy.WaitForLines(guest ? 1 : 2)) {
+        return nullptr;
+    }
+    copy.Play(10, 10);
+    if (opponent->Ask(QStringLiteral("read 4")) != QStringLiteral("read 1010") ||
+        opponent->Ask(QStringLiteral("send 0101")) != QStringLiteral("sent") ||
+        !copy.WaitForStones(2)) {
+        return nullptr;
+    }
+    return opponent;
+}
+
+void AttackTest::refusedPeersResetInAFlood() {
+    AttackedCopy copy;
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
+    QVERIFY(opponent);
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(GamePort)});
+
+    copy.AttackStarts();
+    const QString done = attacker.Ask(QStringLiteral("resets 600 2000"));
+    QVERIFY2(done.startsWith(QStringLiteral("done ")), qPrintable(done));
+    const int refused = done.mid(5).toInt();
+    const QString refusedLine = LoopbackHostLine(QStringLiteral("连接失败"));
+    (void)QTest::qWaitFor([&] { return copy.CountLines(refusedLine) >= refused; }, 20000);
+    copy.CheckWhatThePlayerMet("reset flood");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Each was refused and listed; none is lost.
+    QCOMPARE(refused, 600);
+    QCOMPARE(copy.CountLines(refusedLine), refused);
+    QCOMPARE(copy.player.Dismissed().front(), kReset);
+
+    copy.Play(11, 11);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1111"));
+    QCOMPARE(opponent->Ask(QStringLiteral("send 0202")), QStringLiteral("sent"));
+    QVERIFY(copy.WaitForStones(4));
+    QCOMPARE(copy.window.stones.back(), (Stone{2, 2, White}));
+}
+
+void AttackTest::opponentFloods_data() {
+    QTest::addColumn<bool>("guest");
+    QTest::addColumn<QString>("flood");
+    QTest::addColumn<int>("movesTaken");
+    QTest::addColumn<QStringList>("reports");
+    const QString garbage = QStringLiteral("flood zzzz 500 4000");
+    const QStringList notAMove{QStringLiteral("'zz' is not a valid integer value.")};
+    // The first answers our move; a peer keeping its turn lock could send one more, but not
+    // onto its own stone, and none after that.
+    const QString moves = QStringLiteral("flood 0303 4000000 0");
+    const QStringList refusedMoves{
+        QStringLiteral("Received move (3,3) lands on the sender's own stone."),
+        QStringLiteral("Received move (3,3) is out of turn."),
+        QStringLiteral("Received move (30,30) is outside the board.")};
+    QTest::newRow("garbage to the host") << false << garbage << 0 << notAMove;
+    QTest::newRow("garbage to the guest") << true << garbage << 0 << notAMove;
+    QTest::newRow("moves to the host") << false << moves << 1 << refusedMoves;
+    QTest::newRow("moves to the guest") << true << moves << 1 << refusedMoves;
+}
+
+void AttackTest::opponentFloods() {
+    QFETCH(bool, guest);
+    QFETCH(QString, flood);
+    QFETCH(int, movesTaken);
+    QFETCH(QStringList, reports);
+    AttackedCopy copy;
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, guest);
+    QVERIFY(opponent);
+    copy.Play(11, 11);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1111"));
+
+    copy.AttackStarts();
+    QCOMPARE(opponent->Ask(flood), QStringLiteral("sent"));
+    copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const CellValue theirs = guest ? Black : White;
+    QCOMPARE(copy.window.stones.size(), std::size_t(3 + movesTaken));
+    QVERIFY(!copy.player.Dismissed().isEmpty());
+    for (const QString& text : copy.player.Dismissed()) {
+        QVERIFY2(std::any_of(reports.begin(), reports.end(),
+                             [&](const QString& report) { return text.startsWith(report); }),
+                 qPrintable(text));
+    }
+
+    QCOMPARE(opponent->Ask(QStringLiteral("send 0202")), QStringLiteral("sent"));
+    QVERIFY(copy.WaitForStones(std::size_t(4 + movesTaken)));
+    QCOMPARE(copy.window.stones.back(), (Stone{2, 2, theirs}));
+    copy.Play(12, 12);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1212"));
+}
+
+void AttackTest::refusedPeerStreams() {
+    AttackedCopy copy;
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
+    QVERIFY(opponent);
+    PeerProcess streamer({QStringLiteral("connect"), QString::number(GamePort)});
+    QCOMPARE(streamer.NextLine(), QStringLiteral("connected"));
+    QVERIFY(copy.WaitForLines(5));
+
+    copy.AttackStarts();
+    QCOMPARE(streamer.Ask(QStringLiteral("garbage %1").arg(512 * 1024 * 1024)),
+             QStringLiteral("sent"));
+    copy.CheckWhatThePlayerMet("refused peer streaming 512 MiB");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(copy.player.Dismissed(), QStringList());
+
+    copy.Play(11, 11);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1111"));
+    QCOMPARE(opponent->Ask(QStringLiteral("send 0202")), QStringLiteral("sent"));
+    QVERIFY(copy.WaitForStones(4));
+}
+
+void AttackTest::peerHoldsManyConnections_data() {
+    QTest::addColumn<int>("room");
+    // Descriptors left beyond the reserve: accepting stops long before the refusals' bound.
+    QTest::newRow("under a low descriptor limit") << 40;
+    // The bound closes the oldest refusals, so that every newcomer is told.
+    QTest::newRow("with room to spare") << 4096;
+}
+
+void AttackTest::peerHoldsManyConnections() {
+    QFETCH(int, room);
+    constexpr int kHeld = 300;
+    AttackedCopy copy;
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
+    QVERIFY(opponent);
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(GamePort)});
+    rlimit original{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit scarce = original;
+    scarce.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + DescriptorReserve + room);
+    QVERIFY(scarce.rlim_cur <= original.rlim_max);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{original};
+
+    copy.AttackStarts();
+    QCOMPARE(attacker.Ask(QStringLiteral("open %1").arg(kHeld)), QStringLiteral("held"));
+    const QString refusedLine = LoopbackHostLine(QStringLiteral("连接失败"));
+    if (room > kHeld) {
+        QTRY_COMPARE_WITH_TIMEOUT(copy.CountLines(refusedLine), kHeld, 20000);
+    } else {
+        QVERIFY(WaitUntilSettled([&] { return copy.CountLines(refusedLine); }));
+    }
+    const int held = copy.server.ConnectionCount() - 1;
+    const int free = FreeDescriptors(DescriptorReserve);
+    qInfo("%d connections held open at once, %d descriptors free", held, free);
+    QVERIFY(held <= int(HeldRefusalLimit));
+    QVERIFY(free >= DescriptorReserve - 2);
+    QVERIFY(ThreadWithEventLoopRuns());
+
+    // The match goes on while they are held.
+    copy.Play(11, 11);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1111"));
+    QCOMPARE(opponent->Ask(QStringLiteral("send 0202")), QStringLiteral("sent"));
+    QVERIFY(copy.WaitForStones(4));
+
+    const QString released = attacker.Ask(QStringLiteral("release"));
+    QCOMPARE(released, QStringLiteral("released %1").arg(room > kHeld ? kHeld : held));
+    // Accepting resumes: what waited is taken and let go, and newcomers are refused again.
+    QTRY_COMPARE_WITH_TIMEOUT(copy.server.ConnectionCount(), 1, 20000);
+    RawPeer newcomer("127.0.0.1", GamePort);
+    QCOMPARE(newcomer.Read(5), std::string("ERROR"));
+    copy.CheckWhatThePlayerMet(room > kHeld ? "held connections, room to spare"
+                                            : "held connections, low descriptor limit");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    for (const QString& text : copy.player.Dismissed()) {
+        QVERIFY2(!text.contains(QStringLiteral("getpeername")), qPrintable(text));
+    }
+    copy.Play(12, 12);
+    QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1212"));
+}
+
+void AttackTest::resetRightAfterAMove_data() {
+    QTest::addColumn<bool>("guest");
+    QTest::addColumn<bool>("winning");
+    QTest::newRow("host, a move") << false << false;
+    QTest::newRow("host, the winning move") << false << true;
+    QTest::newRow("guest, a move") << true << false;
+    QTest::newRow("guest, the winning move") << true << true;
+}
+
+void AttackTest::resetRightAfterAMove() {
+    QFETCH(bool, guest);
+    QFETCH(bool, winning);
+    AttackedCopy copy;
+    RawGameHost listener;
+    std::unique_ptr<RawPeer> hostsOpponent;
+    RawPeer* opponent = nullptr;
+    if (guest) {
+        QVERIFY(listener.listen(QHostAddress::LocalHost, GamePort));
+        copy.StartGuest();
+        QTRY_VERIFY(listener.guest != nullptr);
+        opponent = listener.guest.get();
+        QVERIFY(copy.WaitForLines(1));
+    } else {
+        copy.StartHost();
+        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+        opponent = hostsOpponent.get();
+        QVERIFY(copy.WaitForLines(2));
+    }
+    // Four of the opponent's stones down column 1, each answered.
+    const int theirMoves = winning ? 4 : 0;
+    for (int row = 1; row <= theirMoves; ++row) {
+        opponent->Send(Move(1, row).toStdString());
+        QVERIFY(copy.WaitForStones(std::size_t(2 * row - 1)));
+        copy.Play(10, 2 * row);
+        QCOMPARE(opponent->Read(4), Move(10, 2 * row).toStdString());
+    }
+    const std::size_t stonesBefore = copy.window.stones.size();
+
+    copy.AttackStarts();
+    // No event runs between the two: both wait when the copy next reads.
+    opponent->Send(Move(1, 5).toStdString());
+    opponent->Reset();
+    (void)copy.WaitForStones(stonesBefore + 1);
+    copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(copy.player.Dismissed(), winning ? (QStringList{kLost, kReset}) : QStringList{kReset});
+    const CellValue theirs = guest ? Black : White;
+    QCOMPARE(copy.window.stones.size(), stonesBefore + 1);
+    QCOMPARE(copy.window.stones.back(), (Stone{1, 5, theirs}));
+    QCOMPARE(copy.window.StatusTexts().back(), QStringLiteral("(1,5)"));
+    QCOMPARE(copy.window.closeCount, winning ? 1 : 0);
+
+    // The survivor goes on as its role says: no one would get a move, and the host still
+    // refuses newcomers.
+    if (!winning) {
+        copy.Play(12, 12);
+        QVERIFY(copy.player.WaitUntilAllDismissed());
+        QCOMPARE(copy.player.Dismissed().back(), kNotConnected);
+    }
+    if (!guest) {
+        RawPeer newcomer("127.0.0.1", GamePort);
+        QCOMPARE(newcomer.Read(5), std::string("ERROR"));
+    }
+}
+
+QTEST_MAIN(AttackTest)
+#include "attack_test.moc"

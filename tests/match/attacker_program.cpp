@@ -1,0 +1,124 @@
+// A hostile peer of the host with many connections, in a process of its own so that its
+// descriptors and its memory are not those of the copy under attack.
+//
+// Usage: match-test-attacker PORT
+// Connects to 127.0.0.1:PORT as it is told, one command per input line, answering each with
+// one line:
+//   resets COUNT MICROSECONDS
+//               COUNT times: connects, waits for the refusal, and resets the connection;
+//               pauses between them: "done N", N the connections that were refused
+//   open COUNT  opens COUNT connections and holds them, reading nothing: "held"
+//   release     says how many of the held connections have the refusal waiting, then closes
+//               them all (a reset, with the refusal unread): "released N"
+// It ends when its input ends.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/match/peer_program_steps.h"
+
+namespace {
+
+constexpr char kRefusal[] = "ERROR";
+constexpr std::size_t kRefusalSize = sizeof kRefusal - 1;
+constexpr int kWaitMilliseconds = 20000;
+
+// Waits until the refusal has arrived whole, or the connection ends, or a long while passed.
+bool WaitForRefusal(int descriptor) {
+    char bytes[kRefusalSize];
+    pollfd readable{descriptor, POLLIN, 0};
+    while (poll(&readable, 1, kWaitMilliseconds) == 1) {
+        const ssize_t waiting = recv(descriptor, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+        if (waiting <= 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(waiting) == kRefusalSize) {
+            return std::memcmp(bytes, kRefusal, kRefusalSize) == 0;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+bool RefusalWaiting(int descriptor) {
+    char bytes[kRefusalSize];
+    return recv(descriptor, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT) ==
+               static_cast<ssize_t>(kRefusalSize) &&
+           std::memcmp(bytes, kRefusal, kRefusalSize) == 0;
+}
+
+void Reset(int descriptor) {
+    const linger abortive{1, 0};
+    setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    close(descriptor);
+}
+
+// The process that started this one may have lowered its own limit.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
+        return 2;
+    }
+    RaiseDescriptorLimit();
+    const int port = std::atoi(argv[1]);
+    std::vector<int> held;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "resets") {
+            int count = 0;
+            useconds_t pause = 0;
+            words >> count >> pause;
+            int refused = 0;
+            for (int i = 0; i < count; ++i) {
+                const int descriptor = Connect(port);
+                refused += WaitForRefusal(descriptor) ? 1 : 0;
+                Reset(descriptor);
+                usleep(pause);
+            }
+            Answer("done " + std::to_string(refused));
+        } else if (command == "open") {
+            int count = 0;
+            words >> count;
+            for (int i = 0; i < count; ++i) {
+                held.push_back(Connect(port));
+            }
+            Answer("held");
+        } else if (command == "release") {
+            int refused = 0;
+            for (const int descriptor : held) {
+                refused += RefusalWaiting(descriptor) ? 1 : 0;
+                close(descriptor);
+            }
+            held.clear();
+            Answer("released " + std::to_string(refused));
+        } else {
+            Answer("unknown command " + command);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "toolkit/peer_name.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "toolkit/background_work.h"
+#include "toolkit/exception_guard.h"
+
+namespace {
+
+// An IPv4 peer of a dual-stack listener shows as ::ffff:a.b.c.d; the reverse lookup knows
+// it only by its plain IPv4 address.
+socklen_t UnmapIpv4(sockaddr_storage& address, socklen_t length) {
+    if (address.ss_family != AF_INET6) {
+        return length;
+    }
+    sockaddr_in6 mapped;
+    std::memcpy(&mapped, &address, sizeof mapped);
+    if (!IN6_IS_ADDR_V4MAPPED(&mapped.sin6_addr)) {
+        return length;
+    }
+    sockaddr_in plain{};
+    plain.sin_family = AF_INET;
+    plain.sin_port = mapped.sin6_port;
+    std::memcpy(&plain.sin_addr, &mapped.sin6_addr.s6_addr[12], sizeof plain.sin_addr);
+    std::memcpy(&address, &plain, sizeof plain);
+    return sizeof plain;
+}
+
+// Runs on a background thread: may take as long as the name servers do.
+QString LookUpName(sockaddr_storage address, socklen_t length) {
+    length = UnmapIpv4(address, length);
+    char name[NI_MAXHOST];
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, name, sizeof name,
+                      nullptr, 0, NI_NAMEREQD) != 0) {
+        return {};
+    }
+    return QString::fromUtf8(name);
+}
+
+}  // namespace
+
+TPeerName::TPeerName(const sockaddr_storage& address, socklen_t length, QObject* owner)
+    : QObject(owner) {
+    if (length == 0) {
+        settled_ = true;
+        return;
+    }
+    giveUp_.setSingleShot(true);
+    connect(&giveUp_, &QTimer::timeout, this, [this] { Settle({}); });
+    giveUp_.start(PeerNameLookupMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(PeerNameLookupMilliseconds);
+    const bool started = RunInBackground(
+        *this,
+        [this, address, length]() -> std::function<void()> {
+            return [this, name = LookUpName(address, length)] { Settle(name); };
+        },
+        deadline);
+    if (!started) {
+        Settle({});  // too many lookups waiting: as good as failed
+    }
+}
+
+void TPeerName::Then(std::function<void(const QString& name)> step) {
+    if (settled_ && !running_) {
+        step(name_);
+        return;
+    }
+    steps_.push_back(std::move(step));
+}
+
+void TPeerName::Release() {
+    released_ = true;
+    if (settled_ && !running_) {
+        deleteLater();
+    }
+}
+
+void TPeerName::Settle(const QString& name) {
+    if (settled_) {
+        return;
+    }
+    settled_ = true;
+    giveUp_.stop();
+    name_ = name;
+    RunSteps();
+}
+
+void TPeerName::RunSteps() {
+    // A step may run a nested event loop (an error report); steps given meanwhile wait their
+    // turn behind the rest.
+    running_ = true;
+    while (!steps_.empty()) {
+        const std::function<void(const QString&)> step = std::move(steps_.front());
+        steps_.pop_front();
+        Guard([&] { step(name_); });
+    }
+    running_ = false;
+    if (released_) {
+        deleteLater();
+    }
+}
