@@ -74,7 +74,7 @@ void Match::PlayLocalMove(int column, int row) {
     const StatusIcon icon = state_.IsGuest ? WhiteStoneIcon : BlackStoneIcon;
     window_.DrawStone(column, row, own);
     board_.SetCell(column, row, own);
-    window_.AddStatus(MoveText(column, row), icon);
+    AddMoveLine(column, row, icon);
     connection->SendText(EncodeMove(column, row));
     ++state_.OwnMoves;
     if (board_.HasFive(own)) {
@@ -90,6 +90,16 @@ TCustomWinSocket* Match::OpenMoveConnection() const {
         state_.IsGuest ? &sockClient_.Socket()
                        : (state_.Connected ? state_.OpponentSocket.data() : nullptr);
     return connection != nullptr && connection->Connected() ? connection : nullptr;
+}
+
+void Match::AddMoveLine(int column, int row, StatusIcon icon) {
+    const QString text = MoveText(column, row);
+    if (state_.IsGuest || state_.OpponentSocket.isNull()) {
+        window_.AddStatus(text, icon);
+        return;
+    }
+    state_.OpponentSocket->WithRemoteHost(
+        [this, text, icon](const QString&) { window_.AddStatus(text, icon); });
 }
 
 void Match::sockServerClientConnect(TCustomWinSocket& socket) {
@@ -208,7 +218,7 @@ void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIco
     }
     window_.DrawStone(move.column, move.row, colour);
     board_.SetCell(move.column, move.row, colour);
-    window_.AddStatus(MoveText(move.column, move.row), icon);
+    AddMoveLine(move.column, move.row, icon);
     ++state_.ReceivedMoves;
     if (board_.HasFive(colour)) {
         state_.Over = true;

@@ -72,6 +72,9 @@ public:
 private:
     // The connection a local move goes out on, when it is open.
     TCustomWinSocket* OpenMoveConnection() const;
+    // A move's line. On the host it follows the opponent's own lines, which may still wait for
+    // the opponent's name, so that its "已经连接" always comes before the first move.
+    void AddMoveLine(int column, int row, StatusIcon icon);
     // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
     void HoldRefused(TCustomWinSocket& socket);
     // Applies the next whole move waiting in the stream; false when none waits.

@@ -132,7 +132,8 @@ class SilentNameServerTest : public QObject {
 private slots:
     // The host looks up each peer's name in the background: the window answers throughout,
     // the opponent's move is applied at once, latecomers are refused at once, and each
-    // connection's lines come once its lookup has given up, in order, with no name.
+    // connection's lines, the opponent's move line among them, come once its lookup has given
+    // up, in order, with no name.
     void hostGoesOnWhileTheNamesAreLookedUp();
 
     // Closing the window ends the program at once, whatever lookup is pending.
@@ -157,10 +158,11 @@ void SilentNameServerTest::hostGoesOnWhileTheNamesAreLookedUp() {
     const qint64 latecomersRefused = clock.elapsed();
     first.Close();
 
-    // The move did not wait for the opponent's line; each latecomer's lines come together,
-    // in their order, once its own lookup has given up.
-    const QStringList lines{QStringLiteral("等待对方连接"), QStringLiteral("(1,1)"),
-                            QStringLiteral("主机已经连接"), QStringLiteral("主机连接失败"),
+    // The stone did not wait for the opponent's name, but its line follows the opponent's
+    // "已经连接"; each latecomer's lines come together, in their order, once its own lookup has
+    // given up.
+    const QStringList lines{QStringLiteral("等待对方连接"), QStringLiteral("主机已经连接"),
+                            QStringLiteral("(1,1)"),       QStringLiteral("主机连接失败"),
                             QStringLiteral("主机下线"),     QStringLiteral("主机连接失败")};
     QVERIFY(copy.WaitForLines(std::size_t(lines.size())));
     const qint64 linesListed = clock.elapsed();
