@@ -1,6 +1,7 @@
 #include "match/match.h"
 
 #include <QString>
+#include <QSysInfo>
 #include <stdexcept>
 
 #include "rules/move_message.h"
@@ -38,6 +39,7 @@ void Match::FormShow(int mode) {
     if (!state_.IsGuest) {
         sockServer_.Open();
         window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+        AnnounceGame();
     } else {
         sockClient_.Open();
     }
@@ -85,6 +87,7 @@ void Match::sockServerClientConnect(TCustomWinSocket& socket) {
         window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("连接失败")), NetworkIcon);
         return;
     }
+    WithdrawGame();
     state_.OpponentSocket = &socket;
     window_.AddStatus(HostLine(socket.RemoteHost(), QStringLiteral("已经连接")), NetworkIcon);
     state_.Connected = true;
@@ -165,4 +168,14 @@ void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIco
         window_.CloseWindow();
     }
     state_.MovePending = false;
+}
+
+void Match::AnnounceGame() {
+    announcer_.Announce(QString::fromLatin1(GameServiceType), GamePort,
+                        QSysInfo::machineHostName());
+}
+
+// Later connections are refused anyway: nobody else should be offered the game.
+void Match::WithdrawGame() {
+    announcer_.Withdraw();
 }
