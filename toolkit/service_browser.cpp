@@ -173,9 +173,9 @@ private:
             return;
         }
         Service& service = found->second;
-        self.Offer(key, service, AddressText(*address, interface),
-                   address->proto == AVAHI_PROTO_INET ? TargetRank::Ipv4Address
-                                                      : TargetRank::Ipv6Address);
+        self.Offer(
+            key, service, AddressText(*address, interface),
+            address->proto == AVAHI_PROTO_INET ? TargetRank::Ipv4Address : TargetRank::Ipv6Address);
         if (!std::exchange(service.hostNameChecked, true)) {
             self.CheckHostName(key, hostName);
         }
@@ -224,7 +224,8 @@ private:
 
     // A name may hold any character but NUL.
     static QString KeyText(const ServiceKey& key) {
-        return QString::fromStdString(key.first) + QChar(u'\0') + QString::fromStdString(key.second);
+        return QString::fromStdString(key.first) + QChar(u'\0') +
+               QString::fromStdString(key.second);
     }
 
     const std::string type_;
@@ -246,10 +247,10 @@ void TServiceBrowser::Start(const QString& type) {
     if (session_ != nullptr) {
         return;
     }
-    session_ = std::make_unique<AvahiSession>([this, type = type.toStdString()](
-                                                  const AvahiLink& link) {
-        return std::make_unique<BrowseTask>(type, *this, link);
-    });
+    session_ =
+        std::make_unique<AvahiSession>([this, type = type.toStdString()](const AvahiLink& link) {
+            return std::make_unique<BrowseTask>(type, *this, link);
+        });
 }
 
 void TServiceBrowser::Stop() {
