@@ -140,9 +140,11 @@ void FoundGames::FitTheList() {
     for (int row = 0; row < games_->rowCount(); ++row) {
         widest = std::max(widest, metrics.horizontalAdvance(games_->item(row)->text()));
     }
-    // The line's margins, the frame and room for a scroll bar.
-    const int margins = 8 + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
-                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The line's margins, the frame and, once the lines outnumber the list's, a scroll bar.
+    int margins = 8 + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (games_->rowCount() > completer_->maxVisibleItems()) {
+        margins += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
     list->setMinimumWidth(std::max(field_.width(), widest + margins));
 }
 
