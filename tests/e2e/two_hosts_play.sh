@@ -11,14 +11,19 @@
 # Reports itself skipped (77) where the test network cannot be built.
 # Usage: two_hosts_play.sh PROGRAM
 set -euo pipefail
+source "$(dirname "$0")/../support/lan_rig.sh"
+RigOwnTmp "$0" "$@"
 program=$(realpath "$1")
 here=$(dirname "$0")
-source "$here/../support/lan_rig.sh"
 source "$here/../../tools/x_session.sh"
 source "$here/game_to_the_end.sh"
 
 work=$(mktemp -d)
 cleanup() {
+    local status=$?
+    if [[ $status != 0 && $status != 77 ]]; then
+        tail -n 20 "$work"/*.log >&2 2>/dev/null || true
+    fi
     RigCleanup
     StopDisplay
     rm -rf "$work"
@@ -65,12 +70,20 @@ StartHostCopy() {
     xdotool windowmove --sync "$host_main" 0 0
 }
 
+# Whether process $1 runs a thread that talks to avahi-daemon.
+TalksToTheDaemon() {
+    grep -qx 'avahi session' /proc/"$1"/task/*/comm 2>/dev/null
+}
+
 # Starts a guest copy on the guest and chooses 加入游戏; sets guest_pid and guest_login.
+# Nothing of the browse may run before the choice, and so before the dialog's first frame.
 StartGuestCopy() {
     RigSpawn guest "$program" >"$work/guest.log" 2>&1
     guest_pid=$rig_spawned
     guest_login=$(WaitForWindow "$guest_pid" 登录 263 140)
+    ! TalksToTheDaemon "$guest_pid" || Fail "the guest's dialog looked for games before 加入游戏"
     ClickIn "$guest_login" 130 68                  # 加入游戏: the focus goes into the field
+    RigWaitFor "the guest's browse" TalksToTheDaemon "$guest_pid"
 }
 
 JoinedGuest() {

@@ -5,6 +5,7 @@
 # Hosts are joined by virtual Ethernet pairs whose addresses exist only inside them.
 #
 #   RigCheck               exits 77 (the suite's "skipped") when the rig cannot be built here
+#   RigOwnTmp "$0" "$@"    first of all, in a script whose hosts use its X display
 #   RigHost NAME           starts host NAME; its machine name is "NAME-<pid of the script>"
 #   RigLink A B ADDR_A ADDR_B   joins two hosts; addresses with their prefix length
 #   RigDaemons NAME        starts the system bus and avahi-daemon on host NAME (after RigLink)
@@ -30,13 +31,28 @@ RigSkip() {
     exit 77
 }
 
-RigCheck() {
+RigCanBuild() {
     [[ $(id -u) == 0 ]] || RigSkip "not root"
     local tool
     for tool in unshare nsenter ip dbus-daemon avahi-daemon avahi-browse; do
         command -v "$tool" >/dev/null || RigSkip "no $tool here"
     done
     unshare --net --mount --uts true 2>/dev/null || RigSkip "namespaces cannot be made here"
+}
+
+# Call as RigOwnTmp "$0" "$@" before anything else: runs the script again in a mount namespace
+# of its own with a /tmp of its own. An X display's socket is reached from the hosts only by
+# its path in /tmp, where another program's X server of the same number could take it over.
+RigOwnTmp() {
+    RigCanBuild
+    if [[ -z ${RIG_OWN_TMP:-} ]]; then
+        exec env RIG_OWN_TMP=1 unshare --mount --propagation private \
+            bash -c 'mount -t tmpfs rig-tmp /tmp && exec bash "$@"' rig-tmp "$@"
+    fi
+}
+
+RigCheck() {
+    RigCanBuild
     rig_work=$(mktemp -d)
     # A permissive system bus: everything on it is the test's own.
     cat >"$rig_work/bus.conf" <<'END'
