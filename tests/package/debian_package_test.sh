@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that CPack builds from this build: its control data name the package and
 # version, it depends on the package of every library the program loads, on the Qt platform
-# plugins and on the CJK font, and it holds exactly the installed files under /usr.
+# plugins and on the CJK font, it recommends the mDNS responder, and it holds exactly the
+# installed files under /usr.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
 
@@ -41,6 +42,13 @@ Requires fonts-arphic-uming
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
     Requires "$library"
 done
+# The mDNS responder and its resolver module are recommended, never required: the program
+# runs without them.
+recommends=" $(Field Recommends | sed 's/([^)]*)//g; s/,/ /g') "
+for package in avahi-daemon libnss-mdns; do
+    [[ $recommends == *" $package "* ]] || Fail "Recommends lacks $package: $(Field Recommends)"
+    [[ $depends != *" $package "* ]] || Fail "Depends names $package"
+done
 # Every shared library that the packaged program needs comes from a package it depends on.
 OwnerOf() {
     local path
@@ -70,4 +78,4 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $packed == "$wanted" ]] ||
     Fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$wanted") <(echo "$packed"))"
 
-echo "PASS: $(basename "$deb"), Depends: $(Field Depends)"
+echo "PASS: $(basename "$deb"), Depends: $(Field Depends); Recommends: $(Field Recommends)"
