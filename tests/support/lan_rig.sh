@@ -177,11 +177,12 @@ RigResponderGone() {
     ! RigRun "$1" avahi-daemon --check
 }
 
-# Waits up to 30 s for a command to succeed; $1 says what is waited for.
+# Waits up to 30 s for a command to succeed, however long each try takes; $1 says what is
+# waited for.
 RigWaitFor() {
-    local what=$1 i
+    local what=$1 deadline=$((SECONDS + 30))
     shift
-    for ((i = 0; i < 300; i++)); do
+    while ((SECONDS < deadline)); do
         "$@" 2>/dev/null && return 0
         sleep 0.1
     done
