@@ -51,21 +51,10 @@ FoundGames::FoundGames(QLineEdit& field, QAbstractButton& joinChoice, const QStr
       field_(field),
       joinChoice_(joinChoice),
       serviceType_(serviceType),
-      browser_(new TServiceBrowser(this)),
-      games_(new QStandardItemModel(this)),
-      completer_(new GameCompleter(games_, this)) {
+      browser_(new TServiceBrowser(this)) {
     browser_->setObjectName(QStringLiteral("gameBrowser"));
     browser_->OnFound = [this](const FoundService& game) { GameFound(game); };
     browser_->OnLost = [this](const QString& key) { GameLost(key); };
-
-    completer_->setCompletionRole(MatchRole);
-    completer_->setFilterMode(Qt::MatchContains);
-    completer_->setCaseSensitivity(Qt::CaseInsensitive);
-    field_.setCompleter(completer_);
-    QAbstractItemView* list = completer_->popup();
-    list->setFont(field_.font());
-    // After the completer's own filter, so that this one sees the list's keys first.
-    list->installEventFilter(this);
 
     field_.installEventFilter(this);
     field_.window()->installEventFilter(this);
@@ -78,14 +67,33 @@ FoundGames::FoundGames(QLineEdit& field, QAbstractButton& joinChoice, const QStr
     });
 }
 
+// Made when joining is first chosen: the dialog's first frame has no part of it.
+void FoundGames::MakeTheList() {
+    games_ = new QStandardItemModel(this);
+    completer_ = new GameCompleter(games_, this);
+    completer_->setCompletionRole(MatchRole);
+    completer_->setFilterMode(Qt::MatchContains);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    field_.setCompleter(completer_);
+    QAbstractItemView* list = completer_->popup();
+    list->setFont(field_.font());
+    // After the completer's own filter, so that this one sees the list's keys first.
+    list->installEventFilter(this);
+}
+
 void FoundGames::FollowTheDialog() {
     if (joinChoice_.isChecked() && field_.window()->isVisible()) {
+        if (completer_ == nullptr) {
+            MakeTheList();
+        }
         browser_->Start(serviceType_);
         return;
     }
     browser_->Stop();
-    completer_->popup()->hide();
-    games_->clear();
+    if (completer_ != nullptr) {
+        completer_->popup()->hide();
+        games_->clear();
+    }
 }
 
 void FoundGames::GameFound(const FoundService& game) {
@@ -125,6 +133,7 @@ void FoundGames::GameLost(const QString& key) {
 }
 
 void FoundGames::OfferAll() {
+    // Only while browsing, and so once the list has been made.
     if (!browser_->Browsing() || games_->rowCount() == 0 || !field_.hasFocus() ||
         !field_.text().isEmpty() || completer_->popup()->isVisible()) {
         return;
@@ -160,7 +169,8 @@ void FoundGames::ListEnter(int key, Qt::KeyboardModifiers modifiers, const QStri
 }
 
 bool FoundGames::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    if (completer_ != nullptr && watched == completer_->popup() &&
+        event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Guard([&] { ListEnter(key->key(), key->modifiers(), key->text()); });

@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeTheList();
     // Browses exactly while joining is chosen and the window is shown.
     void FollowTheDialog();
     void GameFound(const FoundService& game);
@@ -43,6 +44,7 @@ private:
     QAbstractButton& joinChoice_;
     const QString serviceType_;
     TServiceBrowser* browser_;
-    QStandardItemModel* games_;
-    QCompleter* completer_;
+    // Null until joining is first chosen.
+    QStandardItemModel* games_ = nullptr;
+    QCompleter* completer_ = nullptr;
 };
