@@ -4,7 +4,6 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -133,12 +132,18 @@ void FoundGames::GameLost(const QString& key) {
 }
 
 void FoundGames::OfferAll() {
+    if (field_.text().isEmpty()) {
+        OfferMatches();
+    }
+}
+
+void FoundGames::OfferMatches() {
     // Only while browsing, and so once the list has been made.
     if (!browser_->Browsing() || games_->rowCount() == 0 || !field_.hasFocus() ||
-        !field_.text().isEmpty() || completer_->popup()->isVisible()) {
+        completer_->popup()->isVisible()) {
         return;
     }
-    completer_->setCompletionPrefix(QString());
+    completer_->setCompletionPrefix(field_.text());
     completer_->complete();
 }
 
@@ -176,12 +181,10 @@ bool FoundGames::eventFilter(QObject* watched, QEvent* event) {
             Guard([&] { ListEnter(key->key(), key->modifiers(), key->text()); });
             return true;
         }
-    } else if (watched == &field_ && event->type() == QEvent::FocusIn) {
-        // Not when the focus comes back from the list the player has just closed.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            QMetaObject::invokeMethod(
-                this, [this] { Guard([this] { OfferAll(); }); }, Qt::QueuedConnection);
-        }
+    } else if (watched == &field_ && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        // The drop-down's own key, while the list is closed.
+        Guard([this] { OfferMatches(); });
     } else if (watched == field_.window() &&
                (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         Guard([this] { FollowTheDialog(); });

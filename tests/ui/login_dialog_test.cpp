@@ -566,6 +566,14 @@ private slots:
 
             Found(QStringLiteral("gomoku-b"), QStringLiteral("gomoku-b.local"));
             QTRY_VERIFY(List().isVisible());
+            // Esc closes the list only, and it does not come back by itself; Down opens it.
+            QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+            QVERIFY(!List().isVisible());
+            QVERIFY(Login().isVisible());
+            QTest::qWait(20);
+            QVERIFY(!List().isVisible());
+            QTest::keyClick(KeyTarget(), Qt::Key_Down);
+            QVERIFY(List().isVisible());
             QTest::keyClicks(KeyTarget(), QStringLiteral("elsewhere"));
             QTRY_VERIFY(!List().isVisible());
             QCOMPARE(Host().text(), QStringLiteral("elsewhere"));
