@@ -1,6 +1,7 @@
 #include "match/match.h"
 
 #include <QString>
+#include <QSysInfo>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,7 @@ void Match::FormShow(int mode) {
     if (!state_.IsGuest) {
         sockServer_.Open();
         window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+        AnnounceGame();
     } else {
         sockClient_.Open();
     }
@@ -113,6 +115,7 @@ void Match::sockServerClientConnect(TCustomWinSocket& socket) {
         HoldRefused(socket);
         return;
     }
+    WithdrawGame();
     state_.OpponentSocket = &socket;
     socket.WithRemoteHost([this](const QString& name) {
         window_.AddStatus(HostLine(name, QStringLiteral("已经连接")), NetworkIcon);
@@ -226,4 +229,14 @@ void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIco
         window_.CloseWindow();
     }
     state_.MovePending = false;
+}
+
+void Match::AnnounceGame() {
+    announcer_.Announce(QString::fromLatin1(GameServiceType), GamePort,
+                        QSysInfo::machineHostName());
+}
+
+// Later connections are refused anyway: nobody else should be offered the game.
+void Match::WithdrawGame() {
+    announcer_.Withdraw();
 }

@@ -11,9 +11,12 @@
 #include "toolkit/client_socket.h"
 #include "toolkit/custom_win_socket.h"
 #include "toolkit/server_socket.h"
+#include "toolkit/service_announcer.h"
 
 // The port on which the host listens and to which the guest connects.
 inline constexpr int GamePort = 1600;
+// The DNS-SD service type under which a waiting host is announced on the local network.
+inline constexpr char GameServiceType[] = "_mozhu-gomoku._tcp";
 
 // Refused connections whose peers hold on to them after "ERROR": beyond this many the oldest
 // is closed, so that they cannot use up the host's descriptors and newcomers are still told.
@@ -68,6 +71,7 @@ public:
 
     const MatchState& State() const { return state_; }
     const Board& GetBoard() const { return board_; }
+    const TServiceAnnouncer& Announcer() const { return announcer_; }
 
 private:
     // The connection a local move goes out on, when it is open.
@@ -80,6 +84,10 @@ private:
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove(CellValue colour, StatusIcon icon);
     void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
+    // The waiting host is announced on the local network under the machine's name, from
+    // the start of listening until its opponent is accepted (or the match ends).
+    void AnnounceGame();
+    void WithdrawGame();
 
     MatchWindow& window_;
     TServerSocket& sockServer_;
@@ -90,4 +98,5 @@ private:
     MessageStream received_;
     // The host's refused connections that may still be open, oldest first.
     std::deque<QPointer<TCustomWinSocket>> refused_;
+    TServiceAnnouncer announcer_;
 };

@@ -13,6 +13,7 @@
 #include "toolkit/exception_guard.h"
 #include "toolkit/group_box.h"
 #include "ui/about_dialog.h"
+#include "ui/found_games.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
 #include "ui/window_font.h"
@@ -75,6 +76,8 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setGeometry(64, 20, 105, 20);
     txtHost->installEventFilter(this);
+    // While joining is chosen, the games waiting on the local network are offered in txtHost.
+    new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType));
 
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });

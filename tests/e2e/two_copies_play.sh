@@ -10,6 +10,7 @@ program=$(realpath "$1")
 manager=${2:-}
 work=$(mktemp -d)
 source "$(dirname "$0")/../../tools/x_session.sh"
+source "$(dirname "$0")/game_to_the_end.sh"
 
 cleanup() {
     kill "${host_pid:-}" "${guest_pid:-}" 2>/dev/null || true
@@ -36,37 +37,7 @@ xdotool type --delay 20 localhost
 xdotool key Return
 guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
 xdotool windowmove --sync "$guest_main" 640 0
-# Where the boards are now; a window manager may have put them elsewhere.
-read -r host_x host_y _ <<<"$(ClientAreaOf "$host_main")"
-read -r guest_x guest_y _ <<<"$(ClientAreaOf "$guest_main")"
 
-# The host's stones go along row 1, the guest's along row 3; each move is waited for on
-# the other board before the next one, as the turn lock asks. A stone is seen 5 pixels
-# off its intersection, clear of the grid lines.
-for column in 1 2 3 4 5; do
-    ClickIn "$host_main" $((20 * column)) 20
-    WaitForPixel $((guest_x + 20 * column + 5)) $((guest_y + 25)) 000000
-    [[ $column == 5 ]] && break
-    ClickIn "$guest_main" $((20 * column)) 60
-    WaitForPixel $((host_x + 20 * column + 5)) $((host_y + 65)) FFFFFF
-done
-
-[[ -n "${E2E_SCREENSHOT:-}" ]] && sleep 0.5 && import -window root "$E2E_SCREENSHOT"
-
-# Each copy shows its notice, captioned like its main window; dismissing it ends the program.
-for side in host guest; do
-    pid_var=${side}_pid main_var=${side}_main
-    notice=$(WaitForOtherWindow "${!pid_var}" "$title" "${!main_var}")
-    xdotool windowfocus --sync "$notice" key Return
-done
-for side in host guest; do
-    pid_var=${side}_pid
-    status=0
-    wait "${!pid_var}" || status=$?
-    if [[ $status != 0 ]]; then
-        cat "$work/host.log" "$work/guest.log" >&2
-        Fail "the $side's program ended with code $status"
-    fi
-done
+PlayToTheEnd "$host_pid" "$host_main" "$guest_pid" "$guest_main" "$work/host.log" "$work/guest.log"
 host_pid= guest_pid=
 echo "PASS: both copies played to the end and closed"

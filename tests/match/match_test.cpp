@@ -99,6 +99,8 @@ private slots:
     void hostLosesAndTheWindowCloses();
     void opponentResetIsReportedAndLeavesNoDanglingSocket();
     void portInUseIsReportedAndNothingListens();
+    void hostIsAnnouncedOnlyWhileItWaits();
+    void onlyAListeningHostIsAnnounced();
 
     // The guest
     void guestPlaysAgainstAHost();
@@ -519,6 +521,39 @@ void MatchTest::portInUseIsReportedAndNothingListens() {
     QCOMPARE(errors, QStringList{QStringLiteral(
                          "Windows socket error: Address already in use (98), on API 'bind'")});
     QVERIFY(window.statuses.empty());
+}
+
+// Announced on the local network from the start of listening until the opponent is
+// accepted; nobody else is offered the game afterwards.
+void MatchTest::hostIsAnnouncedOnlyWhileItWaits() {
+    QVERIFY(!match->Announcer().Announcing());
+    StartHost();
+    QVERIFY(match->Announcer().Announcing());
+    Peer opponent;
+    QVERIFY(opponent.ConnectTo(QHostAddress::LocalHost));
+    QTRY_VERIFY(match->State().Connected);
+    QVERIFY(!match->Announcer().Announcing());
+
+    Peer latecomer;
+    QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
+    QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
+    QVERIFY(!match->Announcer().Announcing());
+}
+
+void MatchTest::onlyAListeningHostIsAnnounced() {
+    {
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::Any, GamePort));
+        Guard([&] { match->FormShow(0); });
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!match->Announcer().Announcing());
+    }
+    TServerSocket guestServer;
+    TClientSocket guestClient;
+    Match guest(window, guestServer, guestClient);
+    guestClient.SetHost(QStringLiteral("localhost"));
+    Guard([&] { guest.FormShow(1); });
+    QVERIFY(!guest.Announcer().Announcing());
 }
 
 void MatchTest::guestPlaysAgainstAHost() {

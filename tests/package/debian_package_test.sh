@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package that CPack builds from this build: its control data name the package and
 # version, it depends on the package of every library the program loads, on the Qt platform
-# plugins and on the CJK font, it holds exactly the installed files under /usr, and its
-# copyright file says, machine-readably, that all of it is under the GPL, version 3 or later.
+# plugins and on the CJK font, it recommends the mDNS responder, it holds exactly the installed
+# files under /usr, and its copyright file says, machine-readably, that all of it is under the
+# GPL, version 3 or later.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
 
@@ -41,6 +42,13 @@ Requires qt6-qpa-plugins
 Requires fonts-arphic-uming
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
     Requires "$library"
+done
+# The mDNS responder and its resolver module are recommended, never required: the program
+# runs without them.
+recommends=" $(Field Recommends | sed 's/([^)]*)//g; s/,/ /g') "
+for package in avahi-daemon libnss-mdns; do
+    [[ $recommends == *" $package "* ]] || Fail "Recommends lacks $package: $(Field Recommends)"
+    [[ $depends != *" $package "* ]] || Fail "Depends names $package"
 done
 # Every shared library that the packaged program needs comes from a package it depends on.
 OwnerOf() {
@@ -81,4 +89,4 @@ copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
 [[ $(sed -n '/^License: GPL-3+$/,/^$/p' "$copyright") == *'"/usr/share/common-licenses/GPL-3"'* ]] ||
     Fail "the copyright file's licence paragraph does not point at the licence's text"
 
-echo "PASS: $(basename "$deb"), Depends: $(Field Depends)"
+echo "PASS: $(basename "$deb"), Depends: $(Field Depends); Recommends: $(Field Recommends)"

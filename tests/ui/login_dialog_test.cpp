@@ -1,6 +1,8 @@
 #include "ui/login_dialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/solid_ink.h"
 #include "toolkit/exception_guard.h"
+#include "toolkit/service_browser.h"
 #include "ui/about_dialog.h"
 #include "ui/logo.h"
 #include "ui/main_window.h"
@@ -73,6 +76,25 @@ class LoginDialogTest : public QObject {
     }
 
     void Click(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
+
+    // The games found on the local network: the test reports them as the browser does.
+    TServiceBrowser& Browser() { return Find<TServiceBrowser>(Login(), "gameBrowser"); }
+    void Found(const QString& name, const QString& target) {
+        Browser().OnFound({name + QStringLiteral("@local"), name, target});
+    }
+    QAbstractItemView& List() { return *Host().completer()->popup(); }
+    QStringList ListLines() {
+        QStringList lines;
+        for (int row = 0; row < List().model()->rowCount(); ++row) {
+            lines << List().model()->index(row, 0).data().toString();
+        }
+        return lines;
+    }
+    // Where a key the player presses goes: to the open list, or else to the focus.
+    QWidget* KeyTarget() {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup != nullptr ? popup : QApplication::focusWidget();
+    }
 
     // The player's way of choosing to join: the mouse on "加入游戏", then the host typed
     // where the focus went.
@@ -545,6 +567,148 @@ private slots:
             Click(Button("spbOk"));
         });
         QCOMPARE(frmMain_->Mode, 0);
+    }
+    // The games are looked for while joining is chosen, and no longer once the dialog closes.
+    void gamesAreLookedForOnlyWhileJoiningIsChosen_data() {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("确定") << Way::OkButton;
+        QTest::newRow("退出") << Way::ExitButton;
+        QTest::newRow("window system's close request") << Way::WindowSystemClose;
+    }
+    void gamesAreLookedForOnlyWhileJoiningIsChosen() {
+        QFETCH(Way, way);
+        RunLogin([&] {
+            QVERIFY(!Browser().Browsing());
+            Click(Join());
+            QVERIFY(Browser().Browsing());
+            Click(Create());
+            QVERIFY(!Browser().Browsing());
+            Click(Join());
+            QVERIFY(Browser().Browsing());
+            End(way);
+        });
+        QVERIFY(!Browser().Browsing());
+    }
+
+    // Under the empty field every game found shows; typing keeps those that match, by name
+    // or target; picking one fills the field with its target and confirms nothing.
+    void foundGamesAreOfferedAsTheFieldIsTypedInto() {
+        RunLogin([this] {
+            Click(Join());
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"));
+            Found(QStringLiteral("box"), QStringLiteral("192.0.2.7"));
+            QTRY_VERIFY(List().isVisible());
+            QCOMPARE(ListLines(), (QStringList{QStringLiteral("box (192.0.2.7)"),
+                                               QStringLiteral("gomoku-a.local")}));
+            QVERIFY(List().width() >= List().fontMetrics().horizontalAdvance(ListLines().front()));
+            // It hangs from the field, whose text stays in sight.
+            QVERIFY(List().mapToGlobal(QPoint(0, 0)).y() >
+                    Host().mapToGlobal(QPoint(0, Host().height() / 2)).y());
+
+            QTest::keyClicks(KeyTarget(), QStringLiteral("192"));
+            QTRY_COMPARE(ListLines(), QStringList{QStringLiteral("box (192.0.2.7)")});
+            QVERIFY(List().isVisible());
+            const QModelIndex line = List().model()->index(0, 0);
+            QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
+                              List().visualRect(line).center());
+            QVERIFY(!List().isVisible());
+            QCOMPARE(Host().text(), QStringLiteral("192.0.2.7"));
+            QVERIFY(Login().isVisible());
+            QVERIFY(!LoginOk);
+            QCOMPARE(QApplication::focusWidget(), &Host());
+            QTest::keyClick(&Host(), Qt::Key_Return);
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("192.0.2.7"));
+    }
+
+    // Enter while the list is open confirms as Enter in the field does: with the highlighted
+    // game in the field, or with the text as typed when none is highlighted.
+    void enterInTheOpenListConfirms_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("first game highlighted")
+            << QString() << 1 << int(Qt::Key_Return) << QStringLiteral("alpha.local");
+        QTest::newRow("second game, keypad Enter")
+            << QString() << 2 << int(Qt::Key_Enter) << QStringLiteral("beta.local");
+        QTest::newRow("typed, a match shown, none highlighted")
+            << QStringLiteral("alp") << 0 << int(Qt::Key_Return) << QStringLiteral("alp");
+    }
+    void enterInTheOpenListConfirms() {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(QString, host);
+        QSignalSpy fieldSawTheKey(&Host(), &QLineEdit::returnPressed);
+        RunLogin([&] {
+            Click(Join());
+            Found(QStringLiteral("alpha"), QStringLiteral("alpha.local"));
+            Found(QStringLiteral("beta"), QStringLiteral("beta.local"));
+            QTRY_VERIFY(List().isVisible());
+            QTest::keyClicks(KeyTarget(), typed);
+            QTRY_VERIFY(List().isVisible());
+            for (int i = 0; i < downs; ++i) {
+                QTest::keyClick(KeyTarget(), Qt::Key_Down);
+            }
+            QTest::keyClick(KeyTarget(), Qt::Key(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QVERIFY(!Login().isVisible());
+        });
+        QVERIFY(LoginOk);
+        QCOMPARE(frmMain_->sockClient.Host(), host);
+        QCOMPARE(fieldSawTheKey.count(), 1);
+    }
+
+    // A game found again with a better target keeps its one line; a game that goes leaves
+    // the list, and the list closes with the last. A name typed by hand that matches no game
+    // goes on as typed.
+    void theListFollowsTheGamesFound() {
+        RunLogin([this] {
+            Click(Join());
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("192.0.2.1"));
+            QTRY_VERIFY(List().isVisible());
+            QCOMPARE(ListLines(), QStringList{QStringLiteral("gomoku-a (192.0.2.1)")});
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"));
+            QCOMPARE(ListLines(), QStringList{QStringLiteral("gomoku-a.local")});
+            Browser().OnLost(QStringLiteral("gomoku-a@local"));
+            QVERIFY(ListLines().isEmpty());
+            QVERIFY(!List().isVisible());
+
+            Found(QStringLiteral("gomoku-b"), QStringLiteral("gomoku-b.local"));
+            QTRY_VERIFY(List().isVisible());
+            // Esc closes the list only, and it does not come back by itself; Down opens it.
+            QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+            QVERIFY(!List().isVisible());
+            QVERIFY(Login().isVisible());
+            QTest::qWait(20);
+            QVERIFY(!List().isVisible());
+            QTest::keyClick(KeyTarget(), Qt::Key_Down);
+            QVERIFY(List().isVisible());
+            QTest::keyClicks(KeyTarget(), QStringLiteral("elsewhere"));
+            QTRY_VERIFY(!List().isVisible());
+            QCOMPARE(Host().text(), QStringLiteral("elsewhere"));
+            QTest::keyClick(KeyTarget(), Qt::Key_Return);
+        });
+        QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("elsewhere"));
+    }
+
+    // Choosing to create a game again forgets the games found: they are looked for anew.
+    void createAgainForgetsTheGames() {
+        RunLogin([this] {
+            Click(Join());
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"));
+            QTRY_VERIFY(List().isVisible());
+            Click(Create());
+            QVERIFY(!List().isVisible());
+            QVERIFY(ListLines().isEmpty());
+            Click(Join());
+            QTest::qWait(50);
+            QVERIFY(!List().isVisible());
+            Click(Button("spbExit"));
+        });
     }
 };
 
