@@ -1,0 +1,135 @@
+// The GUI floor of the move round trip: the Qt ping-pong of qt_ping_pong, but each side is a
+// small Qt Widgets program that shows every 4-byte message it receives in a window of the main
+// window's size (floor_window.h: a disc in a picture, a line in a list) before it goes on, and
+// each round is timed as the game's are: from a press on the picture, made through the window
+// system (window_press.h), which sends the message, until the answer is on the screen
+// (screen_frames.h).
+//   gui_ping_pong serve              prints "port N", then shows and answers every message
+//                                    until the peer leaves
+//   gui_ping_pong ping PORT N [paced]
+//                                    times N rounds, prints one duration (ns) a line; "paced":
+//                                    a player's pause after each answer, as the game's paced run
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QPoint>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "floor_window.h"
+#include "monotonic_clock.h"
+#include "round_pace.h"
+#include "screen_frames.h"
+#include "window_press.h"
+
+namespace {
+
+constexpr qint64 MessageSize = 4;
+
+int Serve(FrameTimedApplication& application) {
+    FloorWindow window;
+    window.show();
+    window.move(AnswererPlace);
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "listen: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* connection = server.nextPendingConnection();
+        connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(connection, &QTcpSocket::readyRead, [&window, connection] {
+            while (connection->bytesAvailable() >= MessageSize) {
+                const QByteArray message = connection->read(MessageSize);
+                window.ShowMove();
+                connection->write(message);
+            }
+        });
+        QObject::connect(connection, &QTcpSocket::disconnected, &application,
+                         &QCoreApplication::quit);
+    });
+    std::printf("port %d\n", server.serverPort());
+    std::fflush(stdout);
+    return application.exec();
+}
+
+int Ping(FrameTimedApplication& application, int port, int count, std::chrono::milliseconds pause) {
+    FloorWindow window;
+    window.show();
+    window.move(DriverPlace);
+    QTcpSocket connection;
+    std::vector<std::int64_t> durations;
+    durations.reserve(std::size_t(count));
+    std::int64_t pressedAt = 0;
+    // The round ends with the frame of this number or a later one; 0: no round waits.
+    std::uint64_t answerFrame = 0;
+    const QByteArray message("0101");
+    auto press = [&] {
+        const int cell = int(durations.size()) % 19 + 1;
+        pressedAt = PressThroughWindowSystem(window.Picture(), QPoint(20 * cell, 20 * cell));
+    };
+    auto pressLater = [&](std::chrono::milliseconds wait) {
+        if (wait.count() > 0) {
+            QTimer::singleShot(wait, Qt::PreciseTimer, &window, press);
+        } else {
+            QMetaObject::invokeMethod(&window, press, Qt::QueuedConnection);
+        }
+    };
+    window.SetOnPress([&] { connection.write(message); });
+    application.WatchFrames(window, [&](std::uint64_t frame) {
+        if (answerFrame == 0 || frame < answerFrame) {
+            return;
+        }
+        answerFrame = 0;
+        durations.push_back(MonotonicNanoseconds() - pressedAt);
+        if (int(durations.size()) == count) {
+            application.quit();
+            return;
+        }
+        pressLater(pause);
+    });
+    QObject::connect(&connection, &QTcpSocket::connected, [&] {
+        connection.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        pressLater(std::chrono::milliseconds(0));
+    });
+    QObject::connect(&connection, &QTcpSocket::readyRead, [&] {
+        while (connection.bytesAvailable() >= MessageSize) {
+            connection.read(MessageSize);
+            window.ShowMove();
+            answerFrame = application.FramesBegun() + 1;
+        }
+    });
+    QObject::connect(&connection, &QTcpSocket::errorOccurred, [&] {
+        std::fprintf(stderr, "ping: %s\n", qPrintable(connection.errorString()));
+        application.exit(1);
+    });
+    connection.connectToHost(QHostAddress::LocalHost, quint16(port));
+    const int code = application.exec();
+    connection.disconnectFromHost();
+    for (const std::int64_t duration : durations) {
+        std::printf("%lld\n", static_cast<long long>(duration));
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FrameTimedApplication application(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "serve" && argc == 2) {
+        return Serve(application);
+    }
+    const bool paced = argc == 5 && std::string(argv[4]) == "paced";
+    if (mode == "ping" && (argc == 4 || paced)) {
+        return Ping(application, std::stoi(argv[2]), std::stoi(argv[3]),
+                    paced ? PlayerPause : std::chrono::milliseconds(0));
+    }
+    std::fprintf(stderr, "usage: %s serve | ping PORT COUNT [paced]\n", argv[0]);
+    return 2;
+}
