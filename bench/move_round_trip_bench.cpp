@@ -8,9 +8,9 @@
 // and, to tell what the painting takes, back to back with the windows' updates off (each
 // round then ends when the answer is listed).
 //
-// Everything runs on the offscreen platform and again on X11 (xcb) under a private Xvfb,
-// with both processes of a pair on one CPU and on two CPUs (one each; the X server may use
-// both). The kinds take turns, a game and a floor run of as many rounds at a time, so drift
+// Everything runs on the offscreen platform and again on X11 (xcb), each run under a private
+// Xvfb of its own, with both processes of a pair on one CPU and on two CPUs (one each; the X
+// server may use both). The kinds take turns, a game and a floor run of as many rounds at a time, so drift
 // touches all alike. Each row gives the median of all rounds, the median of the first 30
 // rounds of every game (the status list still shows its new lines then, and its scroll bar's
 // slider is tall) and the 99th percentile, each with its ratio to the GUI floor (the paced
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -101,10 +102,37 @@ std::size_t ReadRun(ChildProcess& child, Runs& into) {
     return run.size();
 }
 
+// Where one run's programs show their windows: on the offscreen platform, or on an X server of
+// the run's own. (An X server that outlives its clients may lose a new client that connects as
+// an old one leaves: it then never answers it.)
+class RunScreen {
+public:
+    RunScreen(const Platform& platform, const Mode& mode) {
+        if (!platform.x11) {
+            environment_ = {"QT_QPA_PLATFORM=offscreen"};
+            return;
+        }
+        // Room for both windows side by side.
+        display_ =
+            std::make_unique<XvfbDisplay>(XvfbDisplay::Options{"1280x1024x24", mode.displayCpus});
+        environment_ = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_->Name()};
+    }
+    const std::vector<std::string>& Environment() const { return environment_; }
+
+private:
+    std::unique_ptr<XvfbDisplay> display_;
+    std::vector<std::string> environment_;
+};
+
 // A ping-pong floor: "PROGRAM serve" prints its port, "PROGRAM ping PORT ROUNDS [ARGUMENT]"
-// prints the durations.
-void RunFloor(const std::string& program, const std::vector<std::string>& environment,
-              const Mode& mode, int rounds, const std::string& argument, Runs& into) {
+// prints the durations. Without a platform it shows nothing.
+void RunFloor(const std::string& program, const Platform* platform, const Mode& mode, int rounds,
+              const std::string& argument, Runs& into) {
+    const std::optional<RunScreen> screen =
+        platform != nullptr ? std::optional<RunScreen>(std::in_place, *platform, mode)
+                            : std::nullopt;
+    const std::vector<std::string> environment =
+        screen ? screen->Environment() : std::vector<std::string>{};
     ChildProcess server({{program, "serve"}, environment, mode.serverCpus});
     const std::optional<std::string> port = server.ReadLine(StartTimeoutMilliseconds);
     if (!port || port->rfind("port ", 0) != 0) {
@@ -123,8 +151,10 @@ void RunFloor(const std::string& program, const std::vector<std::string>& enviro
 }
 
 // variant: empty, "paced" or "unpainted", as game_round_trip takes it.
-void RunGame(const std::string& program, const std::vector<std::string>& environment,
-             const Mode& mode, int rounds, const std::string& variant, Runs& into) {
+void RunGame(const std::string& program, const Platform& platform, const Mode& mode, int rounds,
+             const std::string& variant, Runs& into) {
+    const RunScreen screen(platform, mode);
+    const std::vector<std::string>& environment = screen.Environment();
     if (!PortIsFree(GamePort)) {
         throw std::runtime_error("port " + std::to_string(GamePort) + " is in use");
     }
@@ -209,26 +239,18 @@ std::vector<std::string> Cpus() {
 
 void RunTable(const Platform& platform, const Mode& mode, int games, int rounds) {
     const std::string loadBefore = LoadAverage();
-    std::unique_ptr<XvfbDisplay> display;
-    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen"};
-    if (platform.x11) {
-        // Room for both windows side by side.
-        display =
-            std::make_unique<XvfbDisplay>(XvfbDisplay::Options{"1280x1024x24", mode.displayCpus});
-        environment = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display->Name()};
-    }
     const std::string folder = OwnFolder();
     const std::string game = folder + "/game_round_trip";
     const std::string gui = folder + "/gui_ping_pong";
     Samples samples;
     for (int run = 0; run < games; ++run) {
-        RunFloor(folder + "/posix_ping_pong", {}, mode, rounds, "", samples.posix);
-        RunFloor(folder + "/qt_ping_pong", {}, mode, rounds, "", samples.qt);
-        RunFloor(gui, environment, mode, rounds, "", samples.gui);
-        RunFloor(gui, environment, mode, rounds, "paced", samples.guiPaced);
-        RunGame(game, environment, mode, rounds, "", samples.game);
-        RunGame(game, environment, mode, rounds, "paced", samples.gamePaced);
-        RunGame(game, environment, mode, rounds, "unpainted", samples.gameUnpainted);
+        RunFloor(folder + "/posix_ping_pong", nullptr, mode, rounds, "", samples.posix);
+        RunFloor(folder + "/qt_ping_pong", nullptr, mode, rounds, "", samples.qt);
+        RunFloor(gui, &platform, mode, rounds, "", samples.gui);
+        RunFloor(gui, &platform, mode, rounds, "paced", samples.guiPaced);
+        RunGame(game, platform, mode, rounds, "", samples.game);
+        RunGame(game, platform, mode, rounds, "paced", samples.gamePaced);
+        RunGame(game, platform, mode, rounds, "unpainted", samples.gameUnpainted);
     }
     PrintTable(platform, mode, samples, loadBefore);
     std::fflush(stdout);
