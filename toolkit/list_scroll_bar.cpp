@@ -1,112 +1,19 @@
 #include "toolkit/list_scroll_bar.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QStyleOptionSlider>
-#include <cstdlib>
-#include <cstring>
 
 #include "toolkit/exception_guard.h"
 
 namespace {
 
-// Styles draw the slider's outline up to a pixel or two beyond its rectangle: the rows that
-// far from an end of the slider show that end.
-constexpr int kEnd = 2;
-// A change of range alone waits this long for its repaint, which the changes until then share:
-// about a frame of the screen, so that the slider follows the lines within a frame, and a
-// line's own frame never waits for the bar.
+// Styles draw the slider's outline up to a pixel or two beyond its rectangle.
+constexpr int kOutline = 2;
+// About a frame of the screen: the slider follows the lines within a frame.
 constexpr int kRepaintDelayMilliseconds = 16;
-// Styles shade the groove's ends over a few rows (Fusion over three): the rows this far from
-// them are left to the style.
-constexpr int kGrooveEnd = 8;
-
-// What a row of a vertical bar shows as far as the slider's place decides it. The rows near
-// an end of the groove, and the arrows beyond, are their own wherever the slider is; the
-// rows near an end of the slider show that end, by their distance from it; the rows between
-// the slider's ends its body; the other rows of the groove its plain ground.
-struct RowKind {
-    enum Part { Fixed, TopEnd, BottomEnd, Body, Ground } part;
-    int offset = 0;
-    bool operator==(const RowKind&) const = default;
-};
-
-RowKind KindOf(int row, const QRect& slider, const QRect& groove) {
-    if (row < groove.top() + kGrooveEnd || row > groove.bottom() - kGrooveEnd) {
-        return {RowKind::Fixed, row};
-    }
-    if (std::abs(row - slider.top()) <= kEnd) {
-        return {RowKind::TopEnd, row - slider.top()};
-    }
-    if (std::abs(row - slider.bottom()) <= kEnd) {
-        return {RowKind::BottomEnd, row - slider.bottom()};
-    }
-    if (row > slider.top() && row < slider.bottom()) {
-        return {RowKind::Body};
-    }
-    return {RowKind::Ground};
-}
-
-// The slider's ends lie apart, with rows of body between them.
-bool EndsApart(const QRect& slider) {
-    return slider.bottom() - slider.top() > 2 * kEnd + 1;
-}
-
-// An end that moves stays clear of the groove's ends, where its rows would mix with theirs.
-bool MovesClear(int from, int to, const QRect& groove) {
-    const auto clear = [&](int end) {
-        return end - kEnd >= groove.top() + kGrooveEnd && end + kEnd <= groove.bottom() - kGrooveEnd;
-    };
-    return from == to || (clear(from) && clear(to));
-}
-
-// A row of the picture that shows the kind, or -1.
-int RowShowing(const RowKind& kind, const QRect& slider, const QRect& groove) {
-    switch (kind.part) {
-        case RowKind::TopEnd:
-            return slider.top() + kind.offset;
-        case RowKind::BottomEnd:
-            return slider.bottom() + kind.offset;
-        case RowKind::Body:
-            return (slider.top() + slider.bottom()) / 2;
-        case RowKind::Ground:
-            for (int row = groove.top(); row <= groove.bottom(); ++row) {
-                if (KindOf(row, slider, groove).part == RowKind::Ground) {
-                    return row;
-                }
-            }
-            return -1;
-        case RowKind::Fixed:
-            break;
-    }
-    return -1;
-}
-
-bool SameRow(const QImage& picture, int a, int b) {
-    return std::memcmp(picture.constScanLine(a), picture.constScanLine(b),
-                       std::size_t(picture.bytesPerLine())) == 0;
-}
-
-// All rows of the slider's body look alike, and so do all rows of the plain groove.
-bool RowsOfAKindAlike(const QImage& picture, const QRect& slider, const QRect& groove) {
-    int body = -1;
-    int ground = -1;
-    for (int row = 0; row < picture.height(); ++row) {
-        const RowKind::Part part = KindOf(row, slider, groove).part;
-        if (part != RowKind::Body && part != RowKind::Ground) {
-            continue;
-        }
-        int& first = part == RowKind::Body ? body : ground;
-        if (first < 0) {
-            first = row;
-        } else if (!SameRow(picture, first, row)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -128,12 +35,11 @@ void ListScrollBar::sliderChange(SliderChange change) {
     if (change != SliderRangeChange || now.atMinimum != painted_.atMinimum ||
         now.atMaximum != painted_.atMaximum || now.slider.left() != painted_.slider.left() ||
         now.slider.right() != painted_.slider.right()) {
-        resting_ = QImage();
+        resting_.reset();
         QScrollBar::sliderChange(change);
         return;
     }
     if (!MoveRestingSlider(now)) {
-        resting_ = QImage();
         UpdateChangedStrips(now);
     }
 }
@@ -147,7 +53,7 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
         if (AtRest() && RestingIsCurrent()) {
             QPainter painter(this);
             for (const QRect& area : region) {
-                painter.drawImage(area.topLeft(), resting_, area);
+                painter.drawImage(area.topLeft(), resting_->Picture(), area);
             }
         } else {
             QPainter(this).fillRect(region.boundingRect(), palette().window());
@@ -167,18 +73,24 @@ void ListScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     buttonHeld_ = event->buttons() != Qt::NoButton;
 }
 
+bool ListScrollBar::Look::LikeButSlider(const Look& other) const {
+    Look moved = other;
+    moved.slider = slider;
+    return moved == *this;
+}
+
 ListScrollBar::Look ListScrollBar::CurrentLook() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
     return {
         style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-        value() == minimum(), value() == maximum()};
-}
-
-ListScrollBar::Setting ListScrollBar::CurrentSetting() const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return {size(), option.state, palette().cacheKey(), style(), layoutDirection()};
+        value() == minimum(),
+        value() == maximum(),
+        size(),
+        option.state,
+        palette().cacheKey(),
+        style(),
+        layoutDirection()};
 }
 
 // As the bar shows then, the pointer, the buttons and the style's animations take no part.
@@ -188,8 +100,7 @@ bool ListScrollBar::AtRest() const {
 }
 
 bool ListScrollBar::RestingIsCurrent() const {
-    return !resting_.isNull() && restingLook_ == CurrentLook() &&
-           restingSetting_ == CurrentSetting();
+    return resting_ && restingLook_ == CurrentLook();
 }
 
 void ListScrollBar::DrawResting() {
@@ -208,42 +119,22 @@ void ListScrollBar::DrawResting() {
     style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     painter.end();
 
-    resting_ = picture;
     restingLook_ = CurrentLook();
-    restingSetting_ = CurrentSetting();
-    groove_ =
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
-    rowsAlike_ = RowsOfAKindAlike(resting_, restingLook_.slider, groove_);
+    resting_.emplace(
+        std::move(picture), restingLook_.slider,
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this));
 }
 
 bool ListScrollBar::MoveRestingSlider(const Look& now) {
-    const QRect& from = restingLook_.slider;
-    const QRect& to = now.slider;
-    if (!AtRest() || resting_.isNull() || !rowsAlike_ || restingSetting_ != CurrentSetting() ||
-        now.atMinimum != restingLook_.atMinimum || now.atMaximum != restingLook_.atMaximum ||
-        from.left() != to.left() || from.right() != to.right() || !EndsApart(from) ||
-        !EndsApart(to) || !MovesClear(from.top(), to.top(), groove_) ||
-        !MovesClear(from.bottom(), to.bottom(), groove_)) {
+    const std::optional<QRegion> changed = resting_ && AtRest() && now.LikeButSlider(restingLook_)
+                                               ? resting_->MoveSlider(now.slider)
+                                               : std::nullopt;
+    if (!changed) {
+        resting_.reset();
         return false;
     }
-    QImage moved = resting_.copy();
-    QRegion changed;
-    for (int row = 0; row < moved.height(); ++row) {
-        const RowKind kind = KindOf(row, to, groove_);
-        if (kind == KindOf(row, from, groove_)) {
-            continue;
-        }
-        const int source = RowShowing(kind, from, groove_);
-        if (source < 0) {
-            return false;
-        }
-        std::memcpy(moved.scanLine(row), resting_.constScanLine(source),
-                    std::size_t(moved.bytesPerLine()));
-        changed += QRect(0, row, width(), 1);
-    }
-    resting_ = moved;
     restingLook_ = now;
-    RepaintLater(changed);
+    RepaintLater(*changed);
     return true;
 }
 
@@ -253,7 +144,7 @@ void ListScrollBar::UpdateChangedStrips(const Look& now) {
     // end's old and new place change.
     QRegion changed;
     for (const QRect& rows : QRegion(now.slider) ^ QRegion(painted_.slider)) {
-        changed += rows.adjusted(-kEnd, -kEnd, kEnd, kEnd);
+        changed += rows.adjusted(-kOutline, -kOutline, kOutline, kOutline);
     }
     RepaintLater(changed);
 }
