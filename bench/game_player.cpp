@@ -34,6 +34,7 @@ GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
       pause_(role == Role::Driver ? pause : std::chrono::milliseconds(0)),
       press_(std::move(press)),
       frames_(role == Role::Driver ? frames : nullptr),
+      window_(window),
       imgChessBoard_(window.findChild<QWidget*>(QStringLiteral("imgChessBoard"))),
       lsvState_(window.findChild<TListView*>(QStringLiteral("lsvState"))) {
     if (role_ == Role::Driver) {
@@ -43,9 +44,6 @@ GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
     }
     connect(lsvState_, &TListView::LineAdded, this,
             [this](int line) { StatusLineAdded(lsvState_->Text(line)); });
-    if (frames_ != nullptr) {
-        frames_->WatchFrames(window, [this](std::uint64_t frame) { FrameShown(frame); });
-    }
 }
 
 // The own move's line comes while its press is handled; the lists share no cell, so a move
@@ -87,14 +85,7 @@ void GamePlayer::AnswerListed() {
         return;
     }
     // Drawn and listed in the handler that is running now: the next frame shows both.
-    answerFrame_ = frames_->FramesBegun() + 1;
-}
-
-void GamePlayer::FrameShown(std::uint64_t frame) {
-    if (answerFrame_ != 0 && frame >= answerFrame_) {
-        answerFrame_ = 0;
-        EndRound();
-    }
+    frames_->AfterNextFrame(window_, [this] { EndRound(); });
 }
 
 void GamePlayer::EndRound() {

@@ -36,8 +36,8 @@ public:
     using Press = std::function<std::int64_t(QWidget& widget, QPoint at)>;
 
     // pause: the driver's wait between an answer and its next move; none for the answerer.
-    // frames: the driver's window's frames, or null to end each round when the answer is
-    // listed.
+    // frames: tells the driver when its window's frames are on the screen; null: each round
+    // ends when the answer is listed.
     GamePlayer(TfrmMain& window, Role role, std::vector<Move> own, std::vector<Move> opponent,
                std::chrono::milliseconds pause, Press press, FrameTimedApplication* frames);
 
@@ -47,7 +47,6 @@ public:
 private:
     void StatusLineAdded(const QString& text);
     void AnswerListed();
-    void FrameShown(std::uint64_t frame);
     void EndRound();
     // Plays the next own move after the pause, and always after the handler that listed the
     // line has returned.
@@ -61,13 +60,12 @@ private:
     std::chrono::milliseconds pause_;
     Press press_;
     FrameTimedApplication* frames_;
+    const QWidget& window_;
     QWidget* imgChessBoard_;
     TListView* lsvState_;
     std::size_t played_ = 0;
     std::size_t ownListed_ = 0;
     std::size_t received_ = 0;
     std::int64_t pressedAt_ = 0;
-    // The round ends with the frame of this number or a later one; 0: no round waits for one.
-    std::uint64_t answerFrame_ = 0;
     std::vector<std::int64_t> roundTrips_;
 };

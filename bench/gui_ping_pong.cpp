@@ -66,8 +66,6 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
     std::vector<std::int64_t> durations;
     durations.reserve(std::size_t(count));
     std::int64_t pressedAt = 0;
-    // The round ends with the frame of this number or a later one; 0: no round waits.
-    std::uint64_t answerFrame = 0;
     const QByteArray message("0101");
     auto press = [&] {
         const int cell = int(durations.size()) % 19 + 1;
@@ -80,19 +78,15 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
             QMetaObject::invokeMethod(&window, press, Qt::QueuedConnection);
         }
     };
-    window.SetOnPress([&] { connection.write(message); });
-    application.WatchFrames(window, [&](std::uint64_t frame) {
-        if (answerFrame == 0 || frame < answerFrame) {
-            return;
-        }
-        answerFrame = 0;
+    auto endRound = [&] {
         durations.push_back(MonotonicNanoseconds() - pressedAt);
         if (int(durations.size()) == count) {
             application.quit();
             return;
         }
         pressLater(pause);
-    });
+    };
+    window.SetOnPress([&] { connection.write(message); });
     QObject::connect(&connection, &QTcpSocket::connected, [&] {
         connection.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         pressLater(std::chrono::milliseconds(0));
@@ -101,7 +95,7 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
         while (connection.bytesAvailable() >= MessageSize) {
             connection.read(MessageSize);
             window.ShowMove();
-            answerFrame = application.FramesBegun() + 1;
+            application.AfterNextFrame(window, endRound);
         }
     });
     QObject::connect(&connection, &QTcpSocket::errorOccurred, [&] {

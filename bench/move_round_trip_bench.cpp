@@ -10,8 +10,8 @@
 //
 // Everything runs on the offscreen platform and again on X11 (xcb), each run under a private
 // Xvfb of its own, with both processes of a pair on one CPU and on two CPUs (one each; the X
-// server may use both). The kinds take turns, a game and a floor run of as many rounds at a time, so drift
-// touches all alike. Each row gives the median of all rounds, the median of the first 30
+// server may use both). The kinds take turns, a game and a floor run of as many rounds at a time,
+// so drift touches all alike. Each row gives the median of all rounds, the median of the first 30
 // rounds of every game (the status list still shows its new lines then, and its scroll bar's
 // slider is tall) and the 99th percentile, each with its ratio to the GUI floor (the paced
 // game to the paced floor), and the load average before and after.
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -188,6 +189,30 @@ const char* Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+// Which rounds took longer than the p99 goal, by their place in the game, where that happened
+// in more than one game, and how many more did once: tells a round that is slow in every game
+// from slowness spread over the games.
+void PrintSlowRounds(const char* name, const Platform& platform, const Runs& runs) {
+    std::map<std::size_t, int> games;
+    for (const std::vector<std::int64_t>& run : runs) {
+        for (std::size_t round = 0; round < run.size(); ++round) {
+            if (double(run[round]) >= platform.p99GoalMilliseconds * 1e6) {
+                ++games[round + 1];
+            }
+        }
+    }
+    std::printf("%s, rounds over %.0f ms (round: games):", name, platform.p99GoalMilliseconds);
+    int once = 0;
+    for (const auto& [round, count] : games) {
+        if (count > 1) {
+            std::printf(" %zu: %d", round, count);
+        } else {
+            ++once;
+        }
+    }
+    std::printf("; %d more in one game each\n", once);
+}
+
 void PrintGoals(const char* name, const Platform& platform, const Figures& game,
                 const Figures& floor) {
     const double all = game.all.median / floor.all.median;
@@ -222,6 +247,8 @@ void PrintTable(const Platform& platform, const Mode& mode, const Samples& sampl
     PrintRow("game, windows unpainted", SummarizeRuns(samples.gameUnpainted), gui);
     PrintGoals("game", platform, game, gui);
     PrintGoals("at a player's pace", platform, gamePaced, guiPaced);
+    PrintSlowRounds("game", platform, samples.game);
+    PrintSlowRounds("at a player's pace", platform, samples.gamePaced);
 }
 
 std::vector<std::string> Cpus() {

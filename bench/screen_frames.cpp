@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <cstdlib>
+#include <utility>
 
 FrameTimedApplication::FrameTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {
     if (const auto* x11 = nativeInterface<QNativeInterface::QX11Application>()) {
@@ -12,24 +13,21 @@ FrameTimedApplication::FrameTimedApplication(int& argc, char** argv) : QApplicat
     }
 }
 
-void FrameTimedApplication::WatchFrames(const QWidget& window,
-                                        std::function<void(std::uint64_t frame)> shown) {
-    watched_ = &window;
+void FrameTimedApplication::AfterNextFrame(const QWidget& window, std::function<void()> shown) {
+    window_ = &window;
     shown_ = std::move(shown);
 }
 
 // The repaint manager paints and flushes all that is dirty in a window when the window's
 // top-level widget handles an UpdateRequest.
 bool FrameTimedApplication::notify(QObject* receiver, QEvent* event) {
-    if (receiver != watched_ || event->type() != QEvent::UpdateRequest) {
+    if (!shown_ || receiver != window_ || event->type() != QEvent::UpdateRequest) {
         return QApplication::notify(receiver, event);
     }
-    const std::uint64_t frame = ++framesBegun_;
+    const std::function<void()> shown = std::exchange(shown_, nullptr);
     const bool handled = QApplication::notify(receiver, event);
     WaitUntilOnScreen();
-    if (shown_) {
-        shown_(frame);
-    }
+    shown();
     return handled;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPoint>
-#include <cstdint>
 #include <functional>
 
 class QEvent;
@@ -15,20 +14,18 @@ struct xcb_connection_t;
 inline constexpr QPoint DriverPlace(0, 0);
 inline constexpr QPoint AnswererPlace(600, 0);
 
-// The application of a benchmark program that times what its player sees. It numbers the
-// frames of one window (each repaint of the window's dirty areas, flushed to the window system
-// in one go) and reports each once it is on the screen: once the flush has returned and, on
-// X11, once the X server has answered a request sent after it, so that the server has put the
-// frame's pixels on its screen.
+// The application of a benchmark program that times what its player sees: it tells when the
+// next frame of a window (the repaint of all that is dirty in it, flushed to the window
+// system in one go) is on the screen: once the flush has returned and, on X11, once the X
+// server has answered a request sent after it, so that the server has put the frame's pixels
+// on its screen.
 class FrameTimedApplication : public QApplication {
 public:
     FrameTimedApplication(int& argc, char** argv);
 
-    // Reports every later frame of the top-level widget, by its number; the first is 1.
-    void WatchFrames(const QWidget& window, std::function<void(std::uint64_t frame)> shown);
-
-    // The frames begun so far: a drawing done now shows in frame FramesBegun() + 1 or later.
-    std::uint64_t FramesBegun() const { return framesBegun_; }
+    // Calls `shown` once the first frame of the top-level widget that begins after this call is
+    // on the screen; replaces a call still waiting.
+    void AfterNextFrame(const QWidget& window, std::function<void()> shown);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -37,7 +34,6 @@ private:
 
     // The X server's connection, on X11 only.
     xcb_connection_t* x11_ = nullptr;
-    const QObject* watched_ = nullptr;
-    std::function<void(std::uint64_t)> shown_;
-    std::uint64_t framesBegun_ = 0;
+    const QObject* window_ = nullptr;
+    std::function<void()> shown_;
 };
