@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "monotonic_clock.h"
+#include "round_pace.h"
 #include "screen_frames.h"
 #include "toolkit/list_view.h"
 #include "ui/main_window.h"
@@ -52,7 +53,7 @@ void GamePlayer::StatusLineAdded(const QString& text) {
     const bool isMove = text.startsWith(QLatin1Char('('));
     if (!isMove) {
         if (role_ == Role::Driver && played_ == 0 && IsOpponentAccepted(text)) {
-            PlayNextLater(std::chrono::milliseconds(0));
+            PlayNextLater(FirstMovePause);
         } else if (!(text == QStringLiteral("等待对方连接") ||
                      text == QStringLiteral("已经连接，可以开始"))) {
             Fail(QStringLiteral("unexpected status line ") + text);

@@ -89,7 +89,7 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
     window.SetOnPress([&] { connection.write(message); });
     QObject::connect(&connection, &QTcpSocket::connected, [&] {
         connection.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        pressLater(std::chrono::milliseconds(0));
+        pressLater(FirstMovePause);
     });
     QObject::connect(&connection, &QTcpSocket::readyRead, [&] {
         while (connection.bytesAvailable() >= MessageSize) {
