@@ -14,6 +14,11 @@ namespace {
 constexpr int kOutline = 2;
 // About a frame of the screen: the slider follows the lines within a frame.
 constexpr int kRepaintDelayMilliseconds = 16;
+// Short enough that the painter fills it in one go, tall enough for the arrows, the groove's
+// ends and a slider with plain ground on both sides; the range gives the slider a body and
+// leaves it room at the middle.
+constexpr int kShortBarHeight = 90;
+constexpr int kShortBarRange = 10;
 
 }  // namespace
 
@@ -103,26 +108,47 @@ bool ListScrollBar::RestingIsCurrent() const {
     return resting_ && restingLook_ == CurrentLook();
 }
 
-void ListScrollBar::DrawResting() {
-    QImage picture(size(), QImage::Format_RGB32);
+QImage ListScrollBar::DrawnBar(const QStyleOptionSlider& option) const {
+    QImage picture(option.rect.size(), QImage::Format_RGB32);
     QPainter painter(&picture);
     painter.fillRect(picture.rect(), palette().window());
     // What a painter on the bar itself starts with.
     painter.setPen(QPen(palette().brush(foregroundRole()), 1));
     painter.setBackground(palette().brush(backgroundRole()));
     painter.setFont(font());
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    return picture;
+}
+
+// A tall bar's fills the painter hands to worker threads, which on a busy machine costs
+// milliseconds: the bar is drawn short, with its slider meeting the groove's ends as the bar's
+// does, and stretched to its height. Where that cannot show it, the style draws it whole.
+void ListScrollBar::DrawResting() {
     // As the scroll bar paints itself with nothing under the pointer and nothing pressed.
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-    painter.end();
-
+    const auto rectOf = [this](const QStyleOptionSlider& bar, QStyle::SubControl part) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &bar, part, this);
+    };
+    QStyleOptionSlider shortBar = option;
+    shortBar.rect.setHeight(kShortBarHeight);
+    shortBar.minimum = 0;
+    shortBar.maximum = minimum() == maximum() ? 0 : kShortBarRange;
+    shortBar.pageStep = 1;
+    shortBar.sliderPosition = shortBar.sliderValue = value() == minimum()   ? 0
+                                                     : value() == maximum() ? shortBar.maximum
+                                                                            : shortBar.maximum / 2;
+    const SliderRows drawnShort(DrawnBar(shortBar), rectOf(shortBar, QStyle::SC_ScrollBarSlider),
+                                rectOf(shortBar, QStyle::SC_ScrollBarGroove));
+    const QRect slider = rectOf(option, QStyle::SC_ScrollBarSlider);
+    const QRect groove = rectOf(option, QStyle::SC_ScrollBarGroove);
+    resting_ = drawnShort.Stretched(size(), slider, groove);
+    if (!resting_) {
+        resting_.emplace(DrawnBar(option), slider, groove);
+    }
     restingLook_ = CurrentLook();
-    resting_.emplace(
-        std::move(picture), restingLook_.slider,
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this));
 }
 
 bool ListScrollBar::MoveRestingSlider(const Look& now) {

@@ -9,8 +9,10 @@
 
 #include "toolkit/slider_rows.h"
 
+class QImage;
 class QMouseEvent;
 class QPaintEvent;
+class QStyleOptionSlider;
 
 // The list view's vertical scroll bar. A line appended to a long list changes the range by
 // one, which moves an end of the slider by a pixel or two, or not at all: the bar shows that
@@ -55,6 +57,7 @@ private:
     bool AtRest() const;
     // The resting picture shows the bar as it is now.
     bool RestingIsCurrent() const;
+    QImage DrawnBar(const QStyleOptionSlider& option) const;
     void DrawResting();
     // Moves the slider in the resting picture to its place in the look and repaints the rows
     // that changed; false, with the picture dropped, where its rows cannot show it.

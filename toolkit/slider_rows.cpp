@@ -15,16 +15,28 @@ constexpr int kEnd = 2;
 // them are left as they are.
 constexpr int kGrooveEnd = 8;
 
+// Where a picture's rows lie.
+struct Layout {
+    int height;
+    QRect slider;
+    QRect groove;
+};
+
 struct RowKind {
-    enum Part { Fixed, TopEnd, BottomEnd, Body, Ground } part;
-    // The row for Fixed, the distance from the end for the ends, 0 else.
+    enum Part { TopFixed, BottomFixed, TopEnd, BottomEnd, Body, Ground } part;
+    // From the picture's top for TopFixed, from its bottom for BottomFixed, from the slider's
+    // end for the ends; 0 else.
     int offset = 0;
     bool operator==(const RowKind&) const = default;
 };
 
-RowKind KindOf(int row, const QRect& slider, const QRect& groove) {
-    if (row < groove.top() + kGrooveEnd || row > groove.bottom() - kGrooveEnd) {
-        return {RowKind::Fixed, row};
+RowKind KindOf(int row, const Layout& layout) {
+    const QRect& slider = layout.slider;
+    if (row < layout.groove.top() + kGrooveEnd) {
+        return {RowKind::TopFixed, row};
+    }
+    if (row > layout.groove.bottom() - kGrooveEnd) {
+        return {RowKind::BottomFixed, row - layout.height};
     }
     if (std::abs(row - slider.top()) <= kEnd) {
         return {RowKind::TopEnd, row - slider.top()};
@@ -38,38 +50,54 @@ RowKind KindOf(int row, const QRect& slider, const QRect& groove) {
     return {RowKind::Ground};
 }
 
-// The slider's ends lie apart, with rows of body between them.
-bool EndsApart(const QRect& slider) {
-    return slider.bottom() - slider.top() > 2 * kEnd + 1;
+// How far the slider's top lies from the groove's top where its rows reach among those kept
+// there; -1 where they do not.
+int MeetsTop(const Layout& layout) {
+    const bool clear = layout.slider.top() - kEnd >= layout.groove.top() + kGrooveEnd;
+    return clear ? -1 : layout.slider.top() - layout.groove.top();
 }
 
-// An end that moves stays clear of the groove's ends, where its rows would mix with theirs.
-bool MovesClear(int from, int to, const QRect& groove) {
-    const auto clear = [&](int end) {
-        return end - kEnd >= groove.top() + kGrooveEnd &&
-               end + kEnd <= groove.bottom() - kGrooveEnd;
-    };
-    return from == to || (clear(from) && clear(to));
+int MeetsBottom(const Layout& layout) {
+    const bool clear = layout.slider.bottom() + kEnd <= layout.groove.bottom() - kGrooveEnd;
+    return clear ? -1 : layout.groove.bottom() - layout.slider.bottom();
+}
+
+// The slider's ends lie apart, with rows of body between them, and an end that meets an end
+// of the groove leaves the other end of the slider clear of it.
+bool EndsApart(const Layout& layout) {
+    const QRect& slider = layout.slider;
+    return slider.bottom() - slider.top() > 2 * kEnd + 1 &&
+           (MeetsTop(layout) < 0 || slider.bottom() - kEnd >= layout.groove.top() + kGrooveEnd) &&
+           (MeetsBottom(layout) < 0 || slider.top() + kEnd <= layout.groove.bottom() - kGrooveEnd);
+}
+
+// The rows kept by the groove's ends look the same in both.
+bool SameEnds(const Layout& a, const Layout& b) {
+    return EndsApart(a) && EndsApart(b) && MeetsTop(a) == MeetsTop(b) &&
+           MeetsBottom(a) == MeetsBottom(b);
 }
 
 // A row of the picture that shows the kind, or -1.
-int RowShowing(const RowKind& kind, const QRect& slider, const QRect& groove) {
+int RowShowing(const RowKind& kind, const Layout& layout) {
     switch (kind.part) {
+        case RowKind::TopFixed:
+            return kind.offset;
+        case RowKind::BottomFixed:
+            return layout.height + kind.offset;
         case RowKind::TopEnd:
-            return slider.top() + kind.offset;
+            return layout.slider.top() + kind.offset;
         case RowKind::BottomEnd:
-            return slider.bottom() + kind.offset;
+            return layout.slider.bottom() + kind.offset;
         case RowKind::Body:
-            return (slider.top() + slider.bottom()) / 2;
+            return (layout.slider.top() + layout.slider.bottom()) / 2;
         case RowKind::Ground:
             // The ground begins by the groove's upper end or below the slider.
-            for (const int row : {groove.top() + kGrooveEnd, slider.bottom() + kEnd + 1}) {
-                if (KindOf(row, slider, groove).part == RowKind::Ground) {
+            for (const int row :
+                 {layout.groove.top() + kGrooveEnd, layout.slider.bottom() + kEnd + 1}) {
+                if (KindOf(row, layout).part == RowKind::Ground) {
                     return row;
                 }
             }
-            return -1;
-        case RowKind::Fixed:
             break;
     }
     return -1;
@@ -80,11 +108,11 @@ bool SameRow(const QImage& picture, int a, int b) {
                        std::size_t(picture.bytesPerLine())) == 0;
 }
 
-bool RowsOfAKindAlike(const QImage& picture, const QRect& slider, const QRect& groove) {
+bool RowsOfAKindAlike(const QImage& picture, const Layout& layout) {
     int body = -1;
     int ground = -1;
     for (int row = 0; row < picture.height(); ++row) {
-        const RowKind::Part part = KindOf(row, slider, groove).part;
+        const RowKind::Part part = KindOf(row, layout).part;
         if (part != RowKind::Body && part != RowKind::Ground) {
             continue;
         }
@@ -104,26 +132,45 @@ SliderRows::SliderRows(QImage picture, const QRect& slider, const QRect& groove)
     : picture_(std::move(picture)),
       slider_(slider),
       groove_(groove),
-      rowsAlike_(RowsOfAKindAlike(picture_, slider_, groove_)) {}
+      rowsAlike_(RowsOfAKindAlike(picture_, {picture_.height(), slider_, groove_})) {}
+
+std::optional<SliderRows> SliderRows::Stretched(const QSize& size, const QRect& slider,
+                                                const QRect& groove) const {
+    const Layout from{picture_.height(), slider_, groove_};
+    const Layout to{size.height(), slider, groove};
+    if (!rowsAlike_ || size.width() != picture_.width() || !SameEnds(from, to)) {
+        return std::nullopt;
+    }
+    QImage stretched(size, picture_.format());
+    const std::size_t rowBytes = std::size_t(picture_.bytesPerLine());
+    for (int row = 0; row < size.height(); ++row) {
+        const int source = RowShowing(KindOf(row, to), from);
+        if (source < 0 || source >= picture_.height()) {
+            return std::nullopt;
+        }
+        std::memcpy(stretched.scanLine(row), picture_.constScanLine(source), rowBytes);
+    }
+    return SliderRows(std::move(stretched), slider, groove);
+}
 
 std::optional<QRegion> SliderRows::MoveSlider(const QRect& to) {
-    const QRect& from = slider_;
-    if (!rowsAlike_ || from.left() != to.left() || from.right() != to.right() || !EndsApart(from) ||
-        !EndsApart(to) || !MovesClear(from.top(), to.top(), groove_) ||
-        !MovesClear(from.bottom(), to.bottom(), groove_)) {
+    const Layout was{picture_.height(), slider_, groove_};
+    const Layout is{picture_.height(), to, groove_};
+    if (!rowsAlike_ || slider_.left() != to.left() || slider_.right() != to.right() ||
+        !SameEnds(was, is)) {
         return std::nullopt;
     }
     // Only the rows between an end's old and new place, and around them, change kind. Each
     // pair is a row and the row of the old picture it becomes a copy of.
     std::vector<std::pair<int, int>> copies;
-    for (const auto& [was, is] :
-         {std::pair(from.top(), to.top()), std::pair(from.bottom(), to.bottom())}) {
-        for (int row = std::min(was, is) - kEnd; row <= std::max(was, is) + kEnd; ++row) {
-            const RowKind kind = KindOf(row, to, groove_);
-            if (kind == KindOf(row, from, groove_)) {
+    for (const auto& [from, into] :
+         {std::pair(slider_.top(), to.top()), std::pair(slider_.bottom(), to.bottom())}) {
+        for (int row = std::min(from, into) - kEnd; row <= std::max(from, into) + kEnd; ++row) {
+            const RowKind kind = KindOf(row, is);
+            if (kind == KindOf(row, was)) {
                 continue;
             }
-            const int source = RowShowing(kind, from, groove_);
+            const int source = RowShowing(kind, was);
             if (source < 0) {
                 return std::nullopt;
             }
