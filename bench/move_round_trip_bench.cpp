@@ -203,14 +203,16 @@ void PrintSlowRounds(const char* name, const Platform& platform, const Runs& run
     }
     std::printf("%s, rounds over %.0f ms (round: games):", name, platform.p99GoalMilliseconds);
     int once = 0;
+    int often = 0;
     for (const auto& [round, count] : games) {
         if (count > 1) {
             std::printf(" %zu: %d", round, count);
+            ++often;
         } else {
             ++once;
         }
     }
-    std::printf("; %d more in one game each\n", once);
+    std::printf("%s; %d more in one game each\n", often == 0 ? " none" : "", once);
 }
 
 void PrintGoals(const char* name, const Platform& platform, const Figures& game,
