@@ -9,11 +9,8 @@
 //   gui_ping_pong ping PORT N [paced]
 //                                    times N rounds, prints one duration (ns) a line; "paced":
 //                                    a player's pause after each answer, as the game's paced run
-#include <QAbstractSocket>
-#include <QHostAddress>
 #include <QMetaObject>
 #include <QPoint>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdint>
@@ -23,62 +20,43 @@
 
 #include "floor_window.h"
 #include "monotonic_clock.h"
+#include "qt_ping_pong_ends.h"
 #include "round_pace.h"
 #include "screen_frames.h"
 #include "window_press.h"
 
 namespace {
 
-constexpr qint64 MessageSize = 4;
-
 int Serve(FrameTimedApplication& application) {
     FloorWindow window;
     window.show();
     window.move(AnswererPlace);
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        std::fprintf(stderr, "listen: %s\n", qPrintable(server.errorString()));
-        return 1;
-    }
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket* connection = server.nextPendingConnection();
-        connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(connection, &QTcpSocket::readyRead, [&window, connection] {
-            while (connection->bytesAvailable() >= MessageSize) {
-                const QByteArray message = connection->read(MessageSize);
-                window.ShowMove();
-                connection->write(message);
-            }
-        });
-        QObject::connect(connection, &QTcpSocket::disconnected, &application,
-                         &QCoreApplication::quit);
+    return ServePingPong(application, [&](QTcpSocket& connection, const QByteArray& message) {
+        window.ShowMove();
+        connection.write(message);
     });
-    std::printf("port %d\n", server.serverPort());
-    std::fflush(stdout);
-    return application.exec();
 }
 
 int Ping(FrameTimedApplication& application, int port, int count, std::chrono::milliseconds pause) {
     FloorWindow window;
     window.show();
     window.move(DriverPlace);
-    QTcpSocket connection;
     std::vector<std::int64_t> durations;
     durations.reserve(std::size_t(count));
     std::int64_t pressedAt = 0;
-    const QByteArray message("0101");
-    auto press = [&] {
+    const auto press = [&] {
         const int cell = int(durations.size()) % 19 + 1;
         pressedAt = PressThroughWindowSystem(window.Picture(), QPoint(20 * cell, 20 * cell));
     };
-    auto pressLater = [&](std::chrono::milliseconds wait) {
+    // As the game's player plays its next move.
+    const auto pressLater = [&](std::chrono::milliseconds wait) {
         if (wait.count() > 0) {
             QTimer::singleShot(wait, Qt::PreciseTimer, &window, press);
         } else {
             QMetaObject::invokeMethod(&window, press, Qt::QueuedConnection);
         }
     };
-    auto endRound = [&] {
+    const auto endRound = [&] {
         durations.push_back(MonotonicNanoseconds() - pressedAt);
         if (int(durations.size()) == count) {
             application.quit();
@@ -86,29 +64,18 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
         }
         pressLater(pause);
     };
-    window.SetOnPress([&] { connection.write(message); });
-    QObject::connect(&connection, &QTcpSocket::connected, [&] {
-        connection.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        pressLater(FirstMovePause);
-    });
-    QObject::connect(&connection, &QTcpSocket::readyRead, [&] {
-        while (connection.bytesAvailable() >= MessageSize) {
-            connection.read(MessageSize);
+    const QByteArray message("0101");
+    return PlayPingPong(
+        application, port,
+        [&](QTcpSocket& connection) {
+            window.SetOnPress([&connection, &message] { connection.write(message); });
+            pressLater(FirstMovePause);
+        },
+        [&](QTcpSocket&, const QByteArray&) {
             window.ShowMove();
             application.AfterNextFrame(window, endRound);
-        }
-    });
-    QObject::connect(&connection, &QTcpSocket::errorOccurred, [&] {
-        std::fprintf(stderr, "ping: %s\n", qPrintable(connection.errorString()));
-        application.exit(1);
-    });
-    connection.connectToHost(QHostAddress::LocalHost, quint16(port));
-    const int code = application.exec();
-    connection.disconnectFromHost();
-    for (const std::int64_t duration : durations) {
-        std::printf("%lld\n", static_cast<long long>(duration));
-    }
-    return code;
+        },
+        durations);
 }
 
 }  // namespace
