@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <algorithm>
+#include <utility>
 
 #include "toolkit/exception_guard.h"
 
@@ -20,10 +22,15 @@ constexpr int kRepaintDelayMilliseconds = 16;
 constexpr int kShortBarHeight = 90;
 constexpr int kShortBarRange = 10;
 
+QRect RectOf(const QWidget& bar, const QStyleOptionSlider& option, QStyle::SubControl part) {
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
 }  // namespace
 
 ListScrollBar::ListScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-    // paintEvent covers all it is asked to paint, with the window's ground under the bar.
+    // paintEvent covers all it is asked to paint, with the window's ground under the bar (see
+    // event()).
     setAttribute(Qt::WA_OpaquePaintEvent);
     repaintLater_.setSingleShot(true);
     repaintLater_.setInterval(kRepaintDelayMilliseconds);
@@ -33,6 +40,37 @@ ListScrollBar::ListScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
             pending_ = QRegion();
         });
     });
+}
+
+bool ListScrollBar::event(QEvent* event) {
+    bool redundant = false;
+    Guard([&] {
+        switch (event->type()) {
+            case QEvent::UpdateLater:
+                redundant = ShowsCurrentPicture();
+                break;
+            case QEvent::Show:
+            case QEvent::Hide:
+                pictureShown_ = false;
+                break;
+            default:
+                break;
+        }
+    });
+    if (redundant) {
+        return true;
+    }
+    const bool handled = QScrollBar::event(event);
+    // Styles that draw a bar's ends round take this away as they polish it; this bar paints the
+    // ground under them itself.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
+bool ListScrollBar::ShowsCurrentPicture() const {
+    return pictureShown_ && AtRest() && RestingIsCurrent();
 }
 
 void ListScrollBar::sliderChange(SliderChange change) {
@@ -60,9 +98,11 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
             for (const QRect& area : region) {
                 painter.drawImage(area.topLeft(), resting_->Picture(), area);
             }
+            pictureShown_ = pictureShown_ || (QRegion(rect()) - region).isEmpty();
         } else {
             QPainter(this).fillRect(region.boundingRect(), palette().window());
             QScrollBar::paintEvent(event);
+            pictureShown_ = false;
         }
         painted_ = CurrentLook();
     });
@@ -87,15 +127,19 @@ bool ListScrollBar::Look::LikeButSlider(const Look& other) const {
 ListScrollBar::Look ListScrollBar::CurrentLook() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return {
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-        value() == minimum(),
-        value() == maximum(),
-        size(),
-        option.state,
-        palette().cacheKey(),
-        style(),
-        layoutDirection()};
+    return LookOf(option);
+}
+
+ListScrollBar::Look ListScrollBar::LookOf(const QStyleOptionSlider& option) const {
+    return {RectOf(*this, option, QStyle::SC_ScrollBarSlider),
+            option.sliderValue == option.minimum,
+            option.sliderValue == option.maximum,
+            option.rect.size(),
+            option.state,
+            option.palette.cacheKey(),
+            option.palette.currentColorGroup(),
+            style(),
+            option.direction};
 }
 
 // As the bar shows then, the pointer, the buttons and the style's animations take no part.
@@ -106,6 +150,14 @@ bool ListScrollBar::AtRest() const {
 
 bool ListScrollBar::RestingIsCurrent() const {
     return resting_ && restingLook_ == CurrentLook();
+}
+
+QStyleOptionSlider ListScrollBar::RestingOption() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    return option;
 }
 
 QImage ListScrollBar::DrawnBar(const QStyleOptionSlider& option) const {
@@ -120,35 +172,53 @@ QImage ListScrollBar::DrawnBar(const QStyleOptionSlider& option) const {
     return picture;
 }
 
+void ListScrollBar::DrawResting() {
+    const Look now = CurrentLook();
+    const auto ready = std::find_if(prepared_.begin(), prepared_.end(),
+                                    [&](const Prepared& picture) { return picture.look == now; });
+    resting_ = ready != prepared_.end() ? std::move(ready->rows) : RestingPicture(RestingOption());
+    prepared_.clear();
+    restingLook_ = now;
+}
+
+void ListScrollBar::WarmUp() {
+    QStyleOptionSlider option = RestingOption();
+    option.minimum = 0;
+    option.maximum = 1;
+    option.sliderPosition = option.sliderValue = 0;
+    // The window may become active or stop being so before then: the bar is drawn both ways,
+    // as a widget's palette and style option show it in an active window and in another.
+    prepared_.clear();
+    for (const bool active : {true, false}) {
+        QStyleOptionSlider look = option;
+        look.state.setFlag(QStyle::State_Active, active);
+        if (look.palette.currentColorGroup() != QPalette::Disabled) {
+            look.palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
+        }
+        prepared_.push_back({LookOf(look), RestingPicture(look)});
+    }
+}
+
 // A tall bar's fills the painter hands to worker threads, which on a busy machine costs
 // milliseconds: the bar is drawn short, with its slider meeting the groove's ends as the bar's
 // does, and stretched to its height. Where that cannot show it, the style draws it whole.
-void ListScrollBar::DrawResting() {
-    // As the scroll bar paints itself with nothing under the pointer and nothing pressed.
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
-    option.activeSubControls = QStyle::SC_None;
-    const auto rectOf = [this](const QStyleOptionSlider& bar, QStyle::SubControl part) {
-        return style()->subControlRect(QStyle::CC_ScrollBar, &bar, part, this);
-    };
+SliderRows ListScrollBar::RestingPicture(const QStyleOptionSlider& option) const {
     QStyleOptionSlider shortBar = option;
     shortBar.rect.setHeight(kShortBarHeight);
     shortBar.minimum = 0;
-    shortBar.maximum = minimum() == maximum() ? 0 : kShortBarRange;
+    shortBar.maximum = option.minimum == option.maximum ? 0 : kShortBarRange;
     shortBar.pageStep = 1;
-    shortBar.sliderPosition = shortBar.sliderValue = value() == minimum()   ? 0
-                                                     : value() == maximum() ? shortBar.maximum
-                                                                            : shortBar.maximum / 2;
-    const SliderRows drawnShort(DrawnBar(shortBar), rectOf(shortBar, QStyle::SC_ScrollBarSlider),
-                                rectOf(shortBar, QStyle::SC_ScrollBarGroove));
-    const QRect slider = rectOf(option, QStyle::SC_ScrollBarSlider);
-    const QRect groove = rectOf(option, QStyle::SC_ScrollBarGroove);
-    resting_ = drawnShort.Stretched(size(), slider, groove);
-    if (!resting_) {
-        resting_.emplace(DrawnBar(option), slider, groove);
-    }
-    restingLook_ = CurrentLook();
+    shortBar.sliderPosition = shortBar.sliderValue = option.sliderValue == option.minimum ? 0
+                                                     : option.sliderValue == option.maximum
+                                                         ? shortBar.maximum
+                                                         : shortBar.maximum / 2;
+    const SliderRows drawnShort(DrawnBar(shortBar),
+                                RectOf(*this, shortBar, QStyle::SC_ScrollBarSlider),
+                                RectOf(*this, shortBar, QStyle::SC_ScrollBarGroove));
+    const QRect slider = RectOf(*this, option, QStyle::SC_ScrollBarSlider);
+    const QRect groove = RectOf(*this, option, QStyle::SC_ScrollBarGroove);
+    std::optional<SliderRows> stretched = drawnShort.Stretched(option.rect.size(), slider, groove);
+    return stretched ? *std::move(stretched) : SliderRows(DrawnBar(option), slider, groove);
 }
 
 bool ListScrollBar::MoveRestingSlider(const Look& now) {

@@ -9,13 +9,18 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/exception_guard.h"
 #include "toolkit/list_scroll_bar.h"
 
 TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBar(new ListScrollBar);
+    // When the scroll bar comes and takes its room, the lines in view keep their pixels; only
+    // those that change are painted again (Relayout).
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
@@ -31,7 +36,7 @@ void TListView::SetSmallImages(const TImageList& images) {
 }
 
 void TListView::Add(const QString& text, int imageIndex) {
-    lines_.push_back({text, imageIndex, std::nullopt});
+    lines_.push_back({text, imageIndex, std::nullopt, std::nullopt});
     const int line = Count() - 1;
     UpdateScrollRange();
     const QRect rect = LineRect(line);
@@ -39,6 +44,10 @@ void TListView::Add(const QString& text, int imageIndex) {
         viewport()->update(rect);
     }
     emit LineAdded(line);
+}
+
+void TListView::WarmUpFor(const QString& sample) {
+    warmUpSample_ = sample;
 }
 
 const QString& TListView::Text(int line) const {
@@ -63,6 +72,19 @@ void TListView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         // The texts were laid out in this font.
         painter.setFont(font());
+        if (!warmUpLines_.empty()) {
+            // WarmUp's paint, into its own picture.
+            for (std::size_t line = 0; line < warmUpLines_.size(); ++line) {
+                const QRect rect(0, int(line) * lineHeight_, viewport()->width(), lineHeight_);
+                PaintLine(painter, rect, warmUpLines_[line], false, false);
+            }
+            return;
+        }
+        if (warmUpSample_) {
+            QTimer::singleShot(0, this, [this, sample = *std::exchange(warmUpSample_, {})] {
+                Guard([&] { WarmUp(sample); });
+            });
+        }
         for (int line = first; line <= last; ++line) {
             if (region.intersects(LineRect(line))) {
                 PaintLine(painter, line);
@@ -187,17 +209,32 @@ void TListView::Relayout() {
     imageLeft_ = textMargin_;
     textLeft_ = image.width() + 3 * textMargin_;
     textTop_ = (lineHeight_ - metrics.height()) / 2;
-    textWidth_ = std::max(viewport()->width() - textLeft_ - textMargin_, 0);
+    const int oldTextWidth =
+        std::exchange(textWidth_, std::max(viewport()->width() - textLeft_ - textMargin_, 0));
     // The scroll bar's coming narrows the lines: a text laid out whole keeps its layout while
-    // it still fits, which spares laying out again every line in view.
+    // it still fits, which spares laying out again every line in view, and one laid out ahead
+    // for the narrower lines takes that layout. The lines in view keep their pixels: those laid
+    // out again are painted again.
     const bool sameFont = font() == laidOutFont_;
-    for (Line& line : lines_) {
-        if (!(sameFont && line.shown && line.shown->text() == line.text &&
-              line.shown->size().width() <= textWidth_)) {
+    for (std::size_t index = 0; index < lines_.size(); ++index) {
+        Line& line = lines_[index];
+        if (line.shown && !(sameFont && line.shown->text() == line.text &&
+                            line.shown->size().width() <= textWidth_)) {
             line.shown.reset();
+            UpdateLine(int(index));
+        }
+        if (!sameFont) {
+            line.narrowed.reset();
+        } else if (!line.shown && line.narrowed && textWidth_ == narrowedTextWidth_) {
+            line.shown = std::exchange(line.narrowed, std::nullopt);
         }
     }
     laidOutFont_ = font();
+    // The highlight and the focus frame reach to the right edge.
+    if (textWidth_ != oldTextWidth) {
+        UpdateLine(current_);
+        UpdateLine(selected_);
+    }
     UpdateScrollRange();
 }
 
@@ -256,20 +293,23 @@ void TListView::ScrollIntoView(int line) {
 }
 
 void TListView::PaintLine(QPainter& painter, int index) {
-    const QRect rect = LineRect(index);
-    const bool selected = index == selected_;
+    PaintLine(painter, LineRect(index), lines_[std::size_t(index)], index == selected_,
+              index == current_ && hasFocus());
+}
+
+void TListView::PaintLine(QPainter& painter, const QRect& rect, Line& line, bool selected,
+                          bool current) {
     const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                        : isActiveWindow() ? QPalette::Active
                                                           : QPalette::Inactive;
     if (selected) {
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     }
-    Line& line = lines_[std::size_t(index)];
     const int imageTop = (lineHeight_ - images_.Size().height()) / 2;
     images_.Draw(painter, rect.topLeft() + QPoint(imageLeft_, imageTop), line.imageIndex, selected);
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter.drawStaticText(rect.topLeft() + QPoint(textLeft_, textTop_), Shown(line));
-    if (index == current_ && hasFocus()) {
+    if (current) {
         // As item views mark the line that has the focus: a frame around its text area.
         QStyleOptionFocusRect frame;
         frame.initFrom(this);
@@ -283,11 +323,61 @@ void TListView::PaintLine(QPainter& painter, int index) {
 
 const QStaticText& TListView::Shown(Line& line) {
     if (!line.shown) {
-        const QFontMetrics metrics(font());
-        QStaticText shown(metrics.elidedText(line.text, Qt::ElideRight, textWidth_));
-        shown.setTextFormat(Qt::PlainText);
-        shown.prepare(QTransform(), font());
-        line.shown = std::move(shown);
+        line.shown = LaidOut(line.text, textWidth_);
+        if (!narrowingAhead_ && narrowedTextWidth_ >= 0 && textWidth_ > narrowedTextWidth_ &&
+            line.shown->size().width() > narrowedTextWidth_) {
+            narrowingAhead_ = true;
+            QTimer::singleShot(0, this, [this] { Guard([this] { LayOutNarrowedAhead(); }); });
+        }
     }
     return *line.shown;
+}
+
+QStaticText TListView::LaidOut(const QString& text, int width) const {
+    QStaticText laidOut(QFontMetrics(font()).elidedText(text, Qt::ElideRight, width));
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font());
+    return laidOut;
+}
+
+// While the scroll bar does not show, the lines laid out so far are those in view.
+void TListView::LayOutNarrowedAhead() {
+    narrowingAhead_ = false;
+    if (textWidth_ <= narrowedTextWidth_) {
+        return;
+    }
+    for (Line& line : lines_) {
+        if (line.shown && !line.narrowed && line.shown->size().width() > narrowedTextWidth_) {
+            line.narrowed = LaidOut(line.text, narrowedTextWidth_);
+        }
+    }
+}
+
+// The lines are painted through the list's own paint, into a picture of their own: painting
+// for a widget, the glyphs are made as the screen's paints need them.
+void TListView::WarmUp(const QString& sample) {
+    if (sample.isEmpty()) {
+        return;
+    }
+    for (int image = 0; image < std::max(images_.Count(), 1); ++image) {
+        warmUpLines_.push_back({sample, image, std::nullopt, std::nullopt});
+    }
+    // One too long for its line, which ends in an ellipsis.
+    const int sampleWidth = std::max(QFontMetrics(font()).horizontalAdvance(sample), 1);
+    warmUpLines_.push_back(
+        {sample.repeated(textWidth_ / sampleWidth + 2), 0, std::nullopt, std::nullopt});
+    QImage scratch(viewport()->width(), int(warmUpLines_.size()) * lineHeight_,
+                   QImage::Format_RGB32);
+    viewport()->render(&scratch, QPoint(), QRegion(scratch.rect()), {});
+    warmUpLines_.clear();
+    // The scroll area lays the list out with the bar shown, as it will once the lines
+    // outgrow the view, the bar draws its picture for then, and the list is laid out as
+    // before; all before anything is painted again.
+    auto& bar = static_cast<ListScrollBar&>(*verticalScrollBar());
+    if (!bar.isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        narrowedTextWidth_ = textWidth_;
+        bar.WarmUp();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
 }

@@ -46,6 +46,14 @@ public:
     // range changes. Emits LineAdded.
     void Add(const QString& text, int imageIndex);
 
+    // Readies ahead what the first line like `sample` and the scroll bar's first showing would
+    // otherwise cost while the player waits for them (the text's shaping and glyphs, the
+    // ellipsis, the layout with the bar, the bar's picture): once the list has been painted
+    // again and the program is idle, lines of the sample are painted where nothing shows them,
+    // the list is laid out with the bar and back, and the bar draws its picture for its first
+    // showing. What the list holds and shows is unchanged.
+    void WarmUpFor(const QString& sample);
+
     // What the lines hold, for tests and benchmarks to read; 0 <= line < Count().
     int Count() const { return int(lines_.size()); }
     const QString& Text(int line) const;
@@ -78,6 +86,9 @@ private:
         int imageIndex;
         // Laid out at the first paint, elided to the width of its text area then.
         std::optional<QStaticText> shown;
+        // A text that will not fit once the scroll bar takes its room, laid out for then
+        // while the program was idle.
+        std::optional<QStaticText> narrowed;
     };
 
     // Recomputes what depends on the style, the font and the viewport's size, and drops the
@@ -95,7 +106,11 @@ private:
     void UpdateLine(int line);
     void ScrollIntoView(int line);
     void PaintLine(QPainter& painter, int line);
+    void PaintLine(QPainter& painter, const QRect& rect, Line& line, bool selected, bool current);
     const QStaticText& Shown(Line& line);
+    QStaticText LaidOut(const QString& text, int width) const;
+    void LayOutNarrowedAhead();
+    void WarmUp(const QString& sample);
 
     TImageList images_{0, 0};
     std::vector<Line> lines_;
@@ -115,4 +130,10 @@ private:
     int textWidth_ = 0;
     // The font the lines' texts were laid out in.
     QFont laidOutFont_;
+    // WarmUpFor's sample, until the next paint, and the lines WarmUp paints while it paints.
+    std::optional<QString> warmUpSample_;
+    std::vector<Line> warmUpLines_;
+    // The width of the text area while the scroll bar shows, learnt by WarmUp; -1 before.
+    int narrowedTextWidth_ = -1;
+    bool narrowingAhead_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -45,11 +46,13 @@ class PaintRecorder : public QObject {
 public:
     explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
     QRegion painted;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
         }
         return false;
     }
@@ -104,9 +107,13 @@ int BlankColumnsAtTheRight(TListView& list, int line) {
     return shown.width();
 }
 
-// What Qt's own scroll bar shows in the same state as the bar.
+// What Qt's own scroll bar shows in the same state as the bar: in the same window, shown
+// (outside the window's area) and with the same palette.
 QImage PlainScrollBar(const QScrollBar& bar) {
-    QScrollBar plain(Qt::Vertical);
+    QScrollBar plain(Qt::Vertical, bar.window());
+    plain.setPalette(bar.palette());
+    plain.move(-2 * bar.width(), 0);
+    plain.show();
     plain.setRange(bar.minimum(), bar.maximum());
     plain.setPageStep(bar.pageStep());
     plain.setSingleStep(bar.singleStep());
@@ -115,9 +122,35 @@ QImage PlainScrollBar(const QScrollBar& bar) {
     return Shown(plain);
 }
 
+// What a list that never warmed up shows with the same lines and pictures, at the same size and
+// in the same window.
+QImage UnwarmedLines(const TListView& list) {
+    TListView plain(list.window());
+    plain.setPalette(list.palette());
+    plain.SetSmallImages(Pictures());
+    plain.setGeometry(QRect(QPoint(-2 * list.width(), 0), list.size()));
+    for (int line = 0; line < list.Count(); ++line) {
+        plain.Add(list.Text(line), list.ImageIndex(line));
+    }
+    plain.show();
+    return Shown(*plain.viewport());
+}
+
 int FullLinesInView(TListView& list) {
     return list.viewport()->height() / list.LineRect(0).height();
 }
+
+// The application's style, counting how often it draws a scroll bar.
+class ScrollBarDrawCount : public QProxyStyle {
+public:
+    ScrollBarDrawCount() : QProxyStyle(QApplication::style()->name()) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        count += control == CC_ScrollBar;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable int count = 0;
+};
 
 }  // namespace
 
@@ -207,6 +240,8 @@ private slots:
         }
         QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
         PaintRecorder recorder(bar);
+        // The bar paints its own ground: nothing of the list's frame under it is painted.
+        PaintRecorder frame(list);
         enum Place { Top, Middle, Bottom };
         for (const Place place : {Top, Middle, Bottom}) {
             bar.setValue(place == Top ? 0 : place == Middle ? bar.maximum() / 2 : bar.maximum());
@@ -226,6 +261,104 @@ private slots:
                              qPrintable(QStringLiteral("%1 rows repainted").arg(rows)));
                 }
             }
+        }
+        QCOMPARE(frame.painted, QRegion());
+    }
+
+    // When the lines outgrow the view and the scroll bar takes its room, the lines keep their
+    // pixels: only a text that no longer fits and the line with the highlight and the focus
+    // frame, which reach to the right edge, are painted again; the screen then shows what a
+    // full repaint shows.
+    void scrollBarsComingRepaintsOnlyTheLinesThatChange() {
+        ShownList shown;
+        QVERIFY(shown.shown);
+        TListView& list = shown.list;
+        list.Add(QStringLiteral("主机a-very-long-host-name.example已经连接"), 2);
+        while (list.Count() < FullLinesInView(list)) {
+            list.Add(QStringLiteral("(%1,9)").arg(list.Count() % 19 + 1), 0);
+        }
+        list.setFocus();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(3).center());
+        QTRY_COMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
+        PaintRecorder recorder(*list.viewport());
+        list.Add(QStringLiteral("(1,10)"), 1);
+        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        // Grabbing paints too: what the screen got is read first.
+        const QRegion painted = recorder.painted;
+        const QRegion changing =
+            QRegion(list.LineRect(0)) + list.LineRect(3) + list.LineRect(list.Count() - 1);
+        QVERIFY(!painted.isEmpty());
+        QVERIFY2(
+            (painted - changing).isEmpty(),
+            qPrintable(QStringLiteral("%1 rows repainted").arg(painted.boundingRect().height())));
+        QCOMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
+    }
+
+    // Warming up for a sample line changes nothing the list holds or shows; afterwards the
+    // scroll bar's first showing copies the picture drawn ahead instead of drawing it then, in
+    // an active window and in one that stopped being active meanwhile, and paints it once; the
+    // screen shows what Qt's own scroll bar and a list that never warmed up show in the same
+    // state.
+    void warmingUpReadiesTheScrollBarsFirstShowing() {
+        for (const bool staysActive : {true, false}) {
+            ShownList shown;
+            QVERIFY(shown.shown);
+            TListView& list = shown.list;
+            // Colours that tell an inactive window's bar from an active one's.
+            QPalette palette = list.palette();
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto colourRole = QPalette::ColorRole(role);
+                palette.setColor(QPalette::Inactive, colourRole,
+                                 palette.color(QPalette::Active, colourRole).darker(150));
+            }
+            list.setPalette(palette);
+            list.activateWindow();
+            QTRY_VERIFY(list.isActiveWindow());
+            ScrollBarDrawCount style;
+            QScrollBar& bar = *list.verticalScrollBar();
+            bar.setStyle(&style);
+            list.Add(QStringLiteral("主机a-very-long-host-name.example已经连接"), 2);
+            list.Add(QStringLiteral("等待对方连接"), 3);
+            QTRY_COMPARE(OnScreen(list), Shown(list));
+            const QImage before = OnScreen(list);
+            QSignalSpy added(&list, &TListView::LineAdded);
+            list.WarmUpFor(QStringLiteral("(0123456789,)"));
+            list.viewport()->update();
+            QTRY_VERIFY(style.count > 0);
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(list.Count(), 2);
+            QCOMPARE(added.size(), 0);
+            QVERIFY(!bar.isVisible());
+            QCOMPARE(OnScreen(list), before);
+            QCOMPARE(Shown(list), before);
+
+            QWidget other;
+            if (!staysActive) {
+                other.show();
+                other.activateWindow();
+                QTRY_VERIFY(!list.isActiveWindow());
+            }
+            style.count = 0;
+            PaintRecorder barPaints(bar);
+            while (!bar.isVisible()) {
+                list.Add(QStringLiteral("(%1,11)").arg(list.Count() % 19 + 1), 0);
+                QCoreApplication::processEvents();
+            }
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::processEvents();
+            }
+            // Qt's second paint of a newly shown widget would show the same.
+            QCOMPARE(barPaints.paints, 1);
+            QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
+            QCOMPARE(style.count, 0);
+            // The long line, laid out ahead for the narrower lines, shows as it would else.
+            QCOMPARE(OnScreen(*list.viewport()), UnwarmedLines(list));
         }
     }
 
