@@ -118,6 +118,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
     Guard([this] {
         CenterOnScreen(*this);
         match_.FormShow(Mode);
+        // While the player looks at the new window, with every character of the moves' lines:
+        // the first move's line and the scroll bar's first showing then cost no more than later
+        // ones.
+        lsvState->WarmUpFor(QStringLiteral("(0123456789,)"));
     });
 }
 
