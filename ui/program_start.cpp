@@ -6,7 +6,7 @@
 
 #include "program_identity.h"
 #include "toolkit/application_title.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "ui/app_icon.h"
 
 void SetUpApplication() {

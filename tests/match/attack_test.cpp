@@ -19,7 +19,7 @@
 #include "tests/support/memory_meter.h"
 #include "tests/support/peer_process.h"
 #include "toolkit/application_title.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/message_boxes.h"
 

@@ -17,7 +17,7 @@
 
 #include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "toolkit/socket_error.h"
 
 namespace {
