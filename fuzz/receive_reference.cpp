@@ -13,6 +13,24 @@ bool IsCell(int column, int row) {
     return column >= 1 && column <= Board::Size && row >= 1 && row <= Board::Size;
 }
 
+// "(column,row)". Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal
+// joined with a string by operator+ in an optimised build.
+std::string MoveText(int column, int row) {
+    std::string text(1, '(');
+    text += std::to_string(column);
+    text += ',';
+    text += std::to_string(row);
+    text += ')';
+    return text;
+}
+
+// A number of one or two digits as its field of the move message: two digits.
+std::string Field(int number) {
+    std::string field = number < 10 ? "0" : "";
+    field += std::to_string(number);
+    return field;
+}
+
 // Five or more of the colour in a row, along any line through the cell.
 bool FiveThrough(const ExpectedReceipt& receipt, int column, int row, CellValue colour) {
     constexpr int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
@@ -54,8 +72,8 @@ public:
             return;
         }
         Place(column, row, own_, ownIcon_);
-        receipt_.sent += (column < 10 ? "0" : "") + std::to_string(column) + (row < 10 ? "0" : "") +
-                         std::to_string(row);
+        receipt_.sent += Field(column);
+        receipt_.sent += Field(row);
         ++ownMoves_;
         if (FiveThrough(receipt_, column, row, own_)) {
             receipt_.notices << QStringLiteral("恭喜你，你已经胜出！！！");
@@ -107,7 +125,7 @@ private:
         const int column = decoding.move->column;
         const int row = decoding.move->row;
         const std::string move =
-            "Received move (" + std::to_string(column) + "," + std::to_string(row) + ") ";
+            "Received move " + MoveText(column, row) + " ";
         if (!IsCell(column, row)) {
             receipt_.errors.push_back(move + "is outside the board");
             return false;
@@ -134,8 +152,7 @@ private:
     void Place(int column, int row, CellValue colour, StatusIcon icon) {
         receipt_.stones.push_back({column, row, colour});
         receipt_.cells[column][row] = colour;
-        const std::string line = "(" + std::to_string(column) + "," + std::to_string(row) + ")";
-        receipt_.statuses.push_back({QString::fromStdString(line), icon});
+        receipt_.statuses.push_back({QString::fromStdString(MoveText(column, row)), icon});
     }
 
     const bool guest_;
