@@ -4,11 +4,12 @@
 #include <QMetaObject>
 #include <QPoint>
 #include <QTimer>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <cstdio>
 
 #include "monotonic_clock.h"
+#include "round_pace.h"
+#include "screen_frames.h"
 #include "toolkit/list_view.h"
 #include "ui/main_window.h"
 
@@ -26,11 +27,15 @@ bool IsOpponentAccepted(const QString& line) {
 }  // namespace
 
 GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
-                       std::vector<Move> opponent, std::chrono::milliseconds pause)
+                       std::vector<Move> opponent, std::chrono::milliseconds pause, Press press,
+                       FrameTimedApplication* frames)
     : role_(role),
       own_(std::move(own)),
       opponent_(std::move(opponent)),
       pause_(role == Role::Driver ? pause : std::chrono::milliseconds(0)),
+      press_(std::move(press)),
+      frames_(role == Role::Driver ? frames : nullptr),
+      window_(window),
       imgChessBoard_(window.findChild<QWidget*>(QStringLiteral("imgChessBoard"))),
       lsvState_(window.findChild<TListView*>(QStringLiteral("lsvState"))) {
     if (role_ == Role::Driver) {
@@ -42,18 +47,21 @@ GamePlayer::GamePlayer(TfrmMain& window, Role role, std::vector<Move> own,
             [this](int line) { StatusLineAdded(lsvState_->Text(line)); });
 }
 
+// The own move's line comes while its press is handled; the lists share no cell, so a move
+// line is the one side's or the other's.
 void GamePlayer::StatusLineAdded(const QString& text) {
-    if (clicking_) {
-        return;  // the own move's line
-    }
     const bool isMove = text.startsWith(QLatin1Char('('));
     if (!isMove) {
         if (role_ == Role::Driver && played_ == 0 && IsOpponentAccepted(text)) {
-            PlayNextLater(std::chrono::milliseconds(0));
+            PlayNextLater(FirstMovePause);
         } else if (!(text == QStringLiteral("等待对方连接") ||
                      text == QStringLiteral("已经连接，可以开始"))) {
             Fail(QStringLiteral("unexpected status line ") + text);
         }
+        return;
+    }
+    if (ownListed_ < played_ && text == MoveLine(own_[ownListed_])) {
+        ++ownListed_;
         return;
     }
     if (received_ >= opponent_.size() || text != MoveLine(opponent_[received_])) {
@@ -62,11 +70,30 @@ void GamePlayer::StatusLineAdded(const QString& text) {
     }
     ++received_;
     if (role_ == Role::Driver) {
-        roundTrips_.push_back(MonotonicNanoseconds() - clickedAt_);
-        if (played_ == own_.size()) {
-            QCoreApplication::exit(0);
-            return;
-        }
+        AnswerListed();
+    } else {
+        PlayNextLater(pause_);
+    }
+}
+
+void GamePlayer::AnswerListed() {
+    if (ownListed_ != played_) {
+        Fail(QStringLiteral("an answer came before the own move was listed"));
+        return;
+    }
+    if (frames_ == nullptr) {
+        EndRound();
+        return;
+    }
+    // Drawn and listed in the handler that is running now: the next frame shows both.
+    frames_->AfterNextFrame(window_, [this] { EndRound(); });
+}
+
+void GamePlayer::EndRound() {
+    roundTrips_.push_back(MonotonicNanoseconds() - pressedAt_);
+    if (played_ == own_.size()) {
+        QCoreApplication::exit(0);
+        return;
     }
     PlayNextLater(pause_);
 }
@@ -85,15 +112,7 @@ void GamePlayer::PlayNext() {
         return;
     }
     const Move move = own_[played_++];
-    const int lines = lsvState_->Count();
-    clickedAt_ = MonotonicNanoseconds();
-    clicking_ = true;
-    QTest::mouseClick(imgChessBoard_, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(20 * move.column, 20 * move.row));
-    clicking_ = false;
-    if (lsvState_->Count() != lines + 1) {
-        Fail(QStringLiteral("the click on ") + MoveLine(move) + QStringLiteral(" was not listed"));
-    }
+    pressedAt_ = press_(*imgChessBoard_, QPoint(20 * move.column, 20 * move.row));
 }
 
 void GamePlayer::Fail(const QString& why) {

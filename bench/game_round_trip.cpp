@@ -3,11 +3,12 @@
 //   game_round_trip host [VARIANT]    prints "listening" once it listens, then, when its rounds
 //                                     are done, one round trip (ns) a line
 //   game_round_trip guest [VARIANT]   joins 127.0.0.1 and answers every move until stopped
-// Without a variant the host plays its next move as soon as the answer is listed. "paced": the
-// host waits PaceMilliseconds before each next move, as a player does, so that both windows
-// have painted the last moves before it. "unpainted": the window's updates are off once it is
-// shown, so that no painting is done at all; it tells what the painting takes.
-#include <QApplication>
+// The host's presses come through the window system (window_press.h) and each of its rounds
+// ends when the answer is on its screen (screen_frames.h); the guest answers at its window's
+// entry for input, as quickly as it can. Without a variant the host plays its next move as
+// soon as the answer shows. "paced": the host waits a player's pause (round_pace.h) before each
+// next move. "unpainted": the window's updates are off once it is shown, so that no painting is
+// done at all and a round ends when the answer is listed; it tells what the painting takes.
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -16,15 +17,11 @@
 
 #include "game_player.h"
 #include "move_sequence.h"
+#include "round_pace.h"
+#include "screen_frames.h"
 #include "ui/main_window.h"
 #include "ui/program_start.h"
-
-namespace {
-
-// Far longer than either window takes to paint a move.
-constexpr int PaceMilliseconds = 5;
-
-}  // namespace
+#include "window_press.h"
 
 int main(int argc, char** argv) {
     const std::string role = argc >= 2 ? argv[1] : "";
@@ -35,7 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool host = role == "host";
-    QApplication application(argc, argv);
+    FrameTimedApplication application(argc, argv);
     SetUpApplication();
 
     TfrmMain frmMain;
@@ -45,11 +42,15 @@ int main(int argc, char** argv) {
     }
     const CellValue own = host ? Black : White;
     const CellValue opponent = host ? White : Black;
+    const bool unpainted = variant == "unpainted";
     GamePlayer player(frmMain, host ? GamePlayer::Role::Driver : GamePlayer::Role::Answerer,
                       MovesWithoutFive(own), MovesWithoutFive(opponent),
-                      std::chrono::milliseconds(variant == "paced" ? PaceMilliseconds : 0));
+                      variant == "paced" ? PlayerPause : std::chrono::milliseconds(0),
+                      host ? PressThroughWindowSystem : PressAtWindow,
+                      unpainted ? nullptr : &application);
     frmMain.show();
-    if (variant == "unpainted") {
+    frmMain.move(host ? DriverPlace : AnswererPlace);
+    if (unpainted) {
         frmMain.setUpdatesEnabled(false);
     }
     if (host) {

@@ -6,11 +6,11 @@
 
 #include "child_process.h"
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(const Options& options)
     : server_(std::make_unique<ChildProcess>(ChildProcess::Options{
-          {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+          {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", options.screen},
           {},
-          {},
+          options.cpus,
           true})) {
     const std::optional<std::string> number = server_->ReadLine(30'000);
     if (!number || number->empty()) {

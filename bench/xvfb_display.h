@@ -9,8 +9,16 @@ class ChildProcess;
 // messages silenced; it is stopped when the object dies.
 class XvfbDisplay {
 public:
+    struct Options {
+        // As Xvfb's -screen takes it.
+        std::string screen = "1024x768x24";
+        // The CPUs the server may run on, as taskset -c takes them; empty: no pinning.
+        std::string cpus;
+    };
+
     // Throws std::runtime_error when the server does not come up.
-    XvfbDisplay();
+    XvfbDisplay() : XvfbDisplay(Options{}) {}
+    explicit XvfbDisplay(const Options& options);
     ~XvfbDisplay();
 
     // The value for DISPLAY, such as ":3".

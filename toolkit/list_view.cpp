@@ -188,9 +188,16 @@ void TListView::Relayout() {
     textLeft_ = image.width() + 3 * textMargin_;
     textTop_ = (lineHeight_ - metrics.height()) / 2;
     textWidth_ = std::max(viewport()->width() - textLeft_ - textMargin_, 0);
+    // The scroll bar's coming narrows the lines: a text laid out whole keeps its layout while
+    // it still fits, which spares laying out again every line in view.
+    const bool sameFont = font() == laidOutFont_;
     for (Line& line : lines_) {
-        line.shown.reset();
+        if (!(sameFont && line.shown && line.shown->text() == line.text &&
+              line.shown->size().width() <= textWidth_)) {
+            line.shown.reset();
+        }
     }
+    laidOutFont_ = font();
     UpdateScrollRange();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QStaticText>
 #include <QString>
 #include <optional>
@@ -80,7 +81,8 @@ private:
     };
 
     // Recomputes what depends on the style, the font and the viewport's size, and drops the
-    // laid-out texts.
+    // laid-out texts that this may change: all of them when the font changed, else those that
+    // were shortened or no longer fit.
     void Relayout();
     void UpdateScrollRange();
     int FullLinesInView() const;
@@ -111,4 +113,6 @@ private:
     int textLeft_ = 0;
     int textTop_ = 0;
     int textWidth_ = 0;
+    // The font the lines' texts were laid out in.
+    QFont laidOutFont_;
 };

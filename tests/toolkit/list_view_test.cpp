@@ -104,6 +104,17 @@ int BlankColumnsAtTheRight(TListView& list, int line) {
     return shown.width();
 }
 
+// What Qt's own scroll bar shows in the same state as the bar.
+QImage PlainScrollBar(const QScrollBar& bar) {
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar.minimum(), bar.maximum());
+    plain.setPageStep(bar.pageStep());
+    plain.setSingleStep(bar.singleStep());
+    plain.setValue(bar.value());
+    plain.resize(bar.size());
+    return Shown(plain);
+}
+
 int FullLinesInView(TListView& list) {
     return list.viewport()->height() / list.LineRect(0).height();
 }
@@ -175,6 +186,47 @@ private slots:
         QTRY_VERIFY(!recorder.painted.isEmpty());
         QCOMPARE(recorder.painted, QRegion(mark));
         QTRY_COMPARE(OnScreen(list), Shown(list));
+    }
+
+    // A line appended to a long list moves the ends of the scroll bar's slider by a few
+    // pixels: the bar repaints a strip of rows at each end that moved, never the whole tall
+    // slider, wherever the player has scrolled to, and the screen shows what Qt's own scroll
+    // bar shows in the same state.
+    void appendingRepaintsOnlyTheScrollBarRowsThatChange() {
+        ShownList shown;
+        QVERIFY(shown.shown);
+        TListView& list = shown.list;
+        QScrollBar& bar = *list.verticalScrollBar();
+        while (list.Count() < 2 * FullLinesInView(list)) {
+            list.Add(QStringLiteral("(1,8)"), 0);
+        }
+        QTRY_VERIFY(bar.isVisible());
+        // Qt repaints a widget once more a little after showing it: let that pass.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
+        PaintRecorder recorder(bar);
+        enum Place { Top, Middle, Bottom };
+        for (const Place place : {Top, Middle, Bottom}) {
+            bar.setValue(place == Top ? 0 : place == Middle ? bar.maximum() / 2 : bar.maximum());
+            QTRY_COMPARE(OnScreen(bar), PlainScrollBar(bar));
+            for (int i = 0; i < 20; ++i) {
+                recorder.painted = QRegion();
+                list.Add(QStringLiteral("(%1,8)").arg(i % 19 + 1), i % 2);
+                QTRY_COMPARE(OnScreen(bar), PlainScrollBar(bar));
+                int rows = 0;
+                for (const QRect& area : recorder.painted) {
+                    rows += area.height();
+                }
+                // A few pixels' move of an end and the outline around it: at the top only the
+                // lower end moves, elsewhere both do. Leaving the bottom repaints the whole bar.
+                if (place != Bottom || i > 0) {
+                    QVERIFY2(rows <= (place == Top ? 12 : 24),
+                             qPrintable(QStringLiteral("%1 rows repainted").arg(rows)));
+                }
+            }
+        }
     }
 
     // Only the player highlights a line or scrolls: appending leaves the highlight, the
