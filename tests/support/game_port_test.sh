@@ -2,8 +2,8 @@
 # Runs a test of the real program, which always plays on TCP port 1600, where no other program
 # can hold that port or be reached on it: in a network namespace of its own with only its
 # loopback, which root can make, and other users through a user namespace where the system allows
-# them. It gets a /tmp of its own there too, so that its X display's number, lock and socket are
-# its own: the X servers of other namespaces cannot see its socket and would take its number. Where none can be made (or GOMOKU_SHARED_NETWORK=1 asks for the machine's own network),
+# them. Its X displays' sockets get a folder of their own there too (/tmp/.X11-unix), which no X
+# server of another namespace, blind to them, can take over. Where none can be made (or GOMOKU_SHARED_NETWORK=1 asks for the machine's own network),
 # the test runs on the machine's network, kept apart from the others like it by CTest's lock;
 # when another program holds the port there, it says so and reports itself skipped (exit 77)
 # instead of failing on it.
@@ -16,7 +16,7 @@ if [[ ${GOMOKU_SHARED_NETWORK:-} != 1 ]]; then
         # shellcheck disable=SC2086 # the options are words
         if unshare $user --net --mount true 2>/dev/null; then
             exec unshare $user --net --mount bash -c \
-                'mount -t tmpfs tmpfs /tmp && ip link set lo up && exec "$@"' game-port-test "$@"
+                'mkdir -p /tmp/.X11-unix && mount -t tmpfs x11-sockets /tmp/.X11-unix && ip link set lo up && exec "$@"' game-port-test "$@"
         fi
     done
 fi

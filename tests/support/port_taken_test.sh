@@ -18,7 +18,7 @@ if [[ ${PORT_TAKEN_TEST_ISOLATED:-} != 1 ]]; then
         # shellcheck disable=SC2086
         if unshare $user --net --mount true 2>/dev/null; then
             exec unshare $user --net --mount env PORT_TAKEN_TEST_ISOLATED=1 \
-                bash -c 'mount -t tmpfs tmpfs /tmp && ip link set lo up && exec bash "$@"' \
+                bash -c 'mkdir -p /tmp/.X11-unix && mount -t tmpfs x11-sockets /tmp/.X11-unix && ip link set lo up && exec bash "$@"' \
                 port-taken-test "$0" "$holder" "$@"
         fi
     done
