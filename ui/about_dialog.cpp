@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include "program_identity.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
@@ -58,7 +59,7 @@ TfrmAbout::~TfrmAbout() = default;
 void TfrmAbout::FormCreate() {
     // A label shows CR LF as one line break.
     lblInfo->setText(QStringList{
-        QStringLiteral("版本：1.1.1"),
+        QStringLiteral("版本：") + QString::fromLatin1(ProgramShortVersion),
         QStringLiteral("适用平台：Windows98/NT/2000/ME/XP/2003"),
         QStringLiteral("本程序为免费软件，欢迎使用和传播。"),
         QStringLiteral("程序设计：墨竹工作室"),
