@@ -43,7 +43,8 @@ TfrmAbout::TfrmAbout()
     QPalette noticePalette = Label1->palette();
     noticePalette.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(noticePalette);
-    Label1->setText(QStringLiteral("请勿用于任何商业用途"));
+    // The program is under the GPL, which lets anyone use it for any purpose.
+    Label1->setText(QStringLiteral("遵循GNU GPL 3.0或更高版本"));
     Label1->move(16, 180);
 
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
