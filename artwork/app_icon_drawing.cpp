@@ -4,10 +4,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+
+#include "artwork/stone_shading.h"
 
 namespace {
 
@@ -133,19 +134,11 @@ private:
             painter_.setBrush(QColor(40, 20, 5, 90));
             painter_.drawEllipse(centre + QPointF(radius, radius) * 0.16, radius, radius);
         }
-        QRadialGradient shade(centre - QPointF(radius, radius) * 0.35, radius * 1.5);
-        if (stone.black) {
-            shade.setColorAt(0.0, QColor(110, 110, 110));
-            shade.setColorAt(0.35, QColor(35, 35, 38));
-            shade.setColorAt(1.0, QColor(5, 5, 8));
-        } else {
-            shade.setColorAt(0.0, QColor(255, 255, 255));
-            shade.setColorAt(0.6, QColor(236, 234, 228));
-            shade.setColorAt(1.0, QColor(170, 167, 160));
+        if (!stone.black) {
             // A rim keeps the white stone apart from the light wood at small sizes.
             painter_.setPen(QPen(QColor(110, 100, 90), std::max(0.6, size_ / 96.0)));
         }
-        painter_.setBrush(shade);
+        painter_.setBrush(StoneShade(centre, radius, stone.black));
         painter_.drawEllipse(centre, radius, radius);
     }
 

@@ -6,10 +6,12 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+
+#include "artwork/stone_shading.h"
+#include "program_identity.h"
 
 namespace {
 
@@ -66,21 +68,11 @@ void DrawStone(QPainter& painter, int column, int row, bool black) {
     painter.setBrush(QColor(40, 20, 5, 90));
     painter.drawEllipse(centre + QPointF(1.2, 1.4), kStoneRadius, kStoneRadius);
 
-    QRadialGradient shade(centre + QPointF(-2.4, -2.6), kStoneRadius * 1.5);
-    if (black) {
-        shade.setColorAt(0.0, QColor(110, 110, 110));
-        shade.setColorAt(0.35, QColor(35, 35, 38));
-        shade.setColorAt(1.0, QColor(5, 5, 8));
-    } else {
-        shade.setColorAt(0.0, QColor(255, 255, 255));
-        shade.setColorAt(0.6, QColor(232, 230, 224));
-        shade.setColorAt(1.0, QColor(165, 162, 155));
-    }
-    painter.setBrush(shade);
+    painter.setBrush(StoneShade(centre, kStoneRadius, black));
     painter.drawEllipse(centre, kStoneRadius, kStoneRadius);
 }
 
-const QString kTitle = QStringLiteral("墨竹网络五子棋");
+const QString kTitle = QString::fromUtf8(ProgramTitle);
 
 QFont TitleFont() {
     QFont font;

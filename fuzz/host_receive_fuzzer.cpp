@@ -1,10 +1,11 @@
-// Bytes from the host's opponent, cut into reads where the input says (ReadsOf).
+// Bytes from the host's opponent, cut into reads, with the host player's presses between them,
+// where the input says (StepsOf).
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/receive_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CheckReceivePath(Role::Host, ReadsOf(data, size));
+    CheckReceivePath(Role::Host, StepsOf(data, size));
     return 0;
 }

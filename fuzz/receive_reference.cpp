@@ -13,6 +13,24 @@ bool IsCell(int column, int row) {
     return column >= 1 && column <= Board::Size && row >= 1 && row <= Board::Size;
 }
 
+// "(column,row)". Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal
+// joined with a string by operator+ in an optimised build.
+std::string MoveText(int column, int row) {
+    std::string text(1, '(');
+    text += std::to_string(column);
+    text += ',';
+    text += std::to_string(row);
+    text += ')';
+    return text;
+}
+
+// A number of one or two digits as its field of the move message: two digits.
+std::string Field(int number) {
+    std::string field = number < 10 ? "0" : "";
+    field += std::to_string(number);
+    return field;
+}
+
 // Five or more of the colour in a row, along any line through the cell.
 bool FiveThrough(const ExpectedReceipt& receipt, int column, int row, CellValue colour) {
     constexpr int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
@@ -37,7 +55,33 @@ public:
     explicit Receiver(Role role)
         : guest_(role == Role::Guest),
           colour_(guest_ ? Black : White),
-          icon_(guest_ ? BlackStoneIcon : WhiteStoneIcon) {}
+          icon_(guest_ ? BlackStoneIcon : WhiteStoneIcon),
+          own_(guest_ ? White : Black),
+          ownIcon_(guest_ ? WhiteStoneIcon : BlackStoneIcon) {}
+
+    void Press(int column, int row) {
+        if (over_) {
+            return;
+        }
+        if (receipt_.cells[column][row] != Empty) {
+            receipt_.notices << QStringLiteral("此处已有棋子。");
+            return;
+        }
+        if (pending_) {
+            receipt_.notices << QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
+            return;
+        }
+        Place(column, row, own_, ownIcon_);
+        receipt_.sent += Field(column);
+        receipt_.sent += Field(row);
+        ++ownMoves_;
+        if (FiveThrough(receipt_, column, row, own_)) {
+            receipt_.notices << QStringLiteral("恭喜你，你已经胜出！！！");
+            ++receipt_.closeCount;
+            over_ = true;
+        }
+        pending_ = true;
+    }
 
     void Read(const std::string& bytes) {
         unused_ += bytes;
@@ -81,12 +125,12 @@ private:
         const int column = decoding.move->column;
         const int row = decoding.move->row;
         const std::string move =
-            "Received move (" + std::to_string(column) + "," + std::to_string(row) + ") ";
+            "Received move " + MoveText(column, row) + " ";
         if (!IsCell(column, row)) {
             receipt_.errors.push_back(move + "is outside the board");
             return false;
         }
-        if (taken_ > OwnMoves) {
+        if (taken_ > ownMoves_) {
             receipt_.errors.push_back(move + "is out of turn");
             return false;
         }
@@ -95,36 +139,45 @@ private:
             return false;
         }
         ++taken_;
-        receipt_.stones.push_back({column, row, colour_});
-        receipt_.cells[column][row] = colour_;
-        const std::string line = "(" + std::to_string(column) + "," + std::to_string(row) + ")";
-        receipt_.statuses.push_back({QString::fromStdString(line), icon_});
+        Place(column, row, colour_, icon_);
         if (FiveThrough(receipt_, column, row, colour_)) {
             receipt_.notices << QStringLiteral("你输了，请再接再厉！！！");
             ++receipt_.closeCount;
             over_ = true;
         }
+        pending_ = false;
         return true;
     }
 
-    // The reads come with no move of our own in between.
-    static constexpr int OwnMoves = 0;
+    void Place(int column, int row, CellValue colour, StatusIcon icon) {
+        receipt_.stones.push_back({column, row, colour});
+        receipt_.cells[column][row] = colour;
+        receipt_.statuses.push_back({QString::fromStdString(MoveText(column, row)), icon});
+    }
 
     const bool guest_;
     const CellValue colour_;
     const StatusIcon icon_;
+    const CellValue own_;
+    const StatusIcon ownIcon_;
     std::string unused_;
     int taken_ = 0;
+    int ownMoves_ = 0;
+    bool pending_ = false;
     bool over_ = false;
     ExpectedReceipt receipt_;
 };
 
 }  // namespace
 
-ExpectedReceipt ReadReceivePath(Role role, const std::vector<std::string>& reads) {
+ExpectedReceipt ReadReceivePath(Role role, const std::vector<ReceiveStep>& steps) {
     Receiver receiver(role);
-    for (const std::string& read : reads) {
-        receiver.Read(read);
+    for (const ReceiveStep& step : steps) {
+        if (step.press) {
+            receiver.Press(step.column, step.row);
+        } else {
+            receiver.Read(step.read);
+        }
     }
     return receiver.Receipt();
 }

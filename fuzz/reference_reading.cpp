@@ -23,8 +23,13 @@ std::string_view BeforeNul(std::string_view field) {
     return field.substr(0, field.find('\0'));
 }
 
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal joined with a string
+// by operator+ in an optimised build.
 std::string RejectionOf(std::string_view field) {
-    return "'" + std::string(BeforeNul(field)) + "' is not a valid integer value";
+    std::string text(1, '\'');
+    text += BeforeNul(field);
+    text += "' is not a valid integer value";
+    return text;
 }
 
 }  // namespace

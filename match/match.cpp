@@ -17,11 +17,6 @@ QString HostLine(const QString& peerName, const QString& event) {
     return QStringLiteral("主机") + peerName + event;
 }
 
-bool OnBoard(const Move& move) {
-    return move.column >= 1 && move.column <= Board::Size && move.row >= 1 &&
-           move.row <= Board::Size;
-}
-
 // A received move that is not applied: reported like any failure, and the rest of what came
 // with it is dropped.
 std::runtime_error RefusedMove(const Move& move, const std::string& why) {
@@ -31,26 +26,21 @@ std::runtime_error RefusedMove(const Move& move, const std::string& why) {
 
 }  // namespace
 
-Match::Match(MatchWindow& window, TServerSocket& sockServer, TClientSocket& sockClient)
-    : window_(window), sockServer_(sockServer), sockClient_(sockClient) {
-    sockServer_.OnClientConnect = [this](TCustomWinSocket& s) { sockServerClientConnect(s); };
-    sockServer_.OnClientRead = [this](TCustomWinSocket& s) { sockServerClientRead(s); };
-    sockServer_.OnClientDisconnect = [this](TCustomWinSocket& s) { sockServerClientDisconnect(s); };
-    sockClient_.OnConnect = [this](TCustomWinSocket& s) { sockClientConnect(s); };
-    sockClient_.OnRead = [this](TCustomWinSocket& s) { sockClientRead(s); };
+Match::Match(MatchWindow& window, MatchTransport& transport, int port)
+    : window_(window), transport_(transport), port_(port) {
+    transport_.SetEvents(*this);
 }
 
 void Match::FormShow(int mode) {
     state_.IsGuest = mode == 1;
-    sockServer_.SetPort(GamePort);
-    sockClient_.SetPort(GamePort);
-    if (!state_.IsGuest) {
-        sockServer_.Open();
-        window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
-        AnnounceGame();
-    } else {
-        sockClient_.Open();
+    if (state_.IsGuest) {
+        sides_ = {White, WhiteStoneIcon, Black, BlackStoneIcon};
+        transport_.Connect(port_);
+        return;
     }
+    transport_.Listen(port_);
+    window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+    AnnounceGame();
 }
 
 void Match::PlayLocalMove(int column, int row) {
@@ -66,20 +56,18 @@ void Match::PlayLocalMove(int column, int row) {
         return;
     }
     // A stone that could not be sent would leave the two boards different.
-    TCustomWinSocket* connection = OpenMoveConnection();
+    MatchConnection* connection = OpenMoveConnection();
     if (connection == nullptr) {
         window_.ShowNotice(QStringLiteral("没有连接，不能行棋。"));
         return;
     }
 
-    const CellValue own = state_.IsGuest ? White : Black;
-    const StatusIcon icon = state_.IsGuest ? WhiteStoneIcon : BlackStoneIcon;
-    window_.DrawStone(column, row, own);
-    board_.SetCell(column, row, own);
-    AddMoveLine(column, row, icon);
+    window_.DrawStone(column, row, sides_.own);
+    board_.SetCell(column, row, sides_.own);
+    AddMoveLine(column, row, sides_.ownIcon);
     connection->SendText(EncodeMove(column, row));
     ++state_.OwnMoves;
-    if (board_.HasFive(own)) {
+    if (board_.HasFive(sides_.own)) {
         state_.Over = true;
         window_.ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
         window_.CloseWindow();
@@ -87,10 +75,10 @@ void Match::PlayLocalMove(int column, int row) {
     state_.MovePending = true;
 }
 
-TCustomWinSocket* Match::OpenMoveConnection() const {
-    TCustomWinSocket* connection =
-        state_.IsGuest ? &sockClient_.Socket()
-                       : (state_.Connected ? state_.OpponentSocket.data() : nullptr);
+MatchConnection* Match::OpenMoveConnection() {
+    MatchConnection* connection = state_.IsGuest
+                                      ? &transport_.ClientConnection()
+                                      : (state_.Connected ? state_.OpponentSocket.data() : nullptr);
     return connection != nullptr && connection->Connected() ? connection : nullptr;
 }
 
@@ -104,69 +92,68 @@ void Match::AddMoveLine(int column, int row, StatusIcon icon) {
         [this, text, icon](const QString&) { window_.AddStatus(text, icon); });
 }
 
-void Match::sockServerClientConnect(TCustomWinSocket& socket) {
+void Match::sockServerClientConnect(MatchConnection& connection) {
     // A connection's lines wait for its peer's name; nothing else waits for them.
     if (state_.Connected) {
-        socket.DropReceivedText();  // never a move
-        socket.SendText(RejectionWord);
-        socket.WithRemoteHost([this](const QString& name) {
+        connection.DropReceivedText();  // never a move
+        connection.SendText(RejectionWord);
+        connection.WithRemoteHost([this](const QString& name) {
             window_.AddStatus(HostLine(name, QStringLiteral("连接失败")), NetworkIcon);
         });
-        HoldRefused(socket);
+        HoldRefused(connection);
         return;
     }
     WithdrawGame();
-    state_.OpponentSocket = &socket;
-    socket.WithRemoteHost([this](const QString& name) {
+    state_.OpponentSocket = &connection;
+    connection.WithRemoteHost([this](const QString& name) {
         window_.AddStatus(HostLine(name, QStringLiteral("已经连接")), NetworkIcon);
     });
     state_.Connected = true;
 }
 
-void Match::HoldRefused(TCustomWinSocket& socket) {
-    std::erase_if(refused_, [](const QPointer<TCustomWinSocket>& held) {
+void Match::HoldRefused(MatchConnection& connection) {
+    std::erase_if(refused_, [](const QPointer<MatchConnection>& held) {
         return held.isNull() || !held->Connected();
     });
-    refused_.push_back(&socket);
+    refused_.push_back(&connection);
     while (refused_.size() > HeldRefusalLimit) {
         refused_.front()->Close();
         refused_.pop_front();
     }
 }
 
-void Match::sockServerClientRead(TCustomWinSocket& socket) {
-    const std::string text = socket.ReceiveText();
-    if (&socket != state_.OpponentSocket.data()) {
+void Match::sockServerClientRead(MatchConnection& connection, std::string_view text) {
+    if (&connection != state_.OpponentSocket.data()) {
         return;  // a refused connection: its text is never a move
     }
-    OpponentTextArrived(text);
+    HostReceives(text);
 }
 
-void Match::OpponentTextArrived(std::string_view text) {
+void Match::HostReceives(std::string_view text) {
     received_.Append(text);
-    while (ApplyNextMove(White, WhiteStoneIcon)) {
+    while (ApplyNextMove()) {
     }
 }
 
-void Match::sockServerClientDisconnect(TCustomWinSocket& socket) {
-    if (&socket == state_.OpponentSocket.data()) {
+void Match::sockServerClientDisconnect(MatchConnection& connection) {
+    if (&connection == state_.OpponentSocket.data()) {
         state_.OpponentSocket = nullptr;
         received_.Clear();
     }
-    socket.WithRemoteHost([this](const QString& name) {
+    connection.WithRemoteHost([this](const QString& name) {
         window_.AddStatus(HostLine(name, QStringLiteral("下线")), NetworkIcon);
     });
 }
 
-void Match::sockClientConnect(TCustomWinSocket&) {
+void Match::sockClientConnect(MatchConnection&) {
     window_.AddStatus(QStringLiteral("已经连接，可以开始"), NetworkIcon);
 }
 
-void Match::sockClientRead(TCustomWinSocket& socket) {
-    HostTextArrived(socket.ReceiveText());
+void Match::sockClientRead(MatchConnection&, std::string_view text) {
+    GuestReceives(text);
 }
 
-void Match::HostTextArrived(std::string_view text) {
+void Match::GuestReceives(std::string_view text) {
     received_.Append(text);
     do {
         if (state_.Over) {
@@ -183,10 +170,10 @@ void Match::HostTextArrived(std::string_view text) {
         if (received_.MayBecomeRejectionWord()) {
             return;
         }
-    } while (ApplyNextMove(Black, BlackStoneIcon));
+    } while (ApplyNextMove());
 }
 
-bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
+bool Match::ApplyNextMove() {
     if (state_.Over) {
         received_.Clear();
         return false;
@@ -198,7 +185,7 @@ bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
         return false;
     }
     try {
-        ApplyRemoteMove(*message, colour, icon);
+        ApplyRemoteMove(*message);
     } catch (...) {
         received_.Clear();
         throw;
@@ -206,9 +193,10 @@ bool Match::ApplyNextMove(CellValue colour, StatusIcon icon) {
     return true;
 }
 
-void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon) {
+void Match::ApplyRemoteMove(const std::string& text) {
+    const CellValue colour = sides_.opponent;
     const Move move = DecodeMove(text);
-    if (!OnBoard(move)) {
+    if (!Board::Contains(move.column, move.row)) {
         throw RefusedMove(move, "is outside the board");
     }
     // What no peer that keeps its turn lock can send. Both moving onto the same cell at once
@@ -221,7 +209,7 @@ void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIco
     }
     window_.DrawStone(move.column, move.row, colour);
     board_.SetCell(move.column, move.row, colour);
-    AddMoveLine(move.column, move.row, icon);
+    AddMoveLine(move.column, move.row, sides_.opponentIcon);
     ++state_.ReceivedMoves;
     if (board_.HasFive(colour)) {
         state_.Over = true;
@@ -232,11 +220,10 @@ void Match::ApplyRemoteMove(const std::string& text, CellValue colour, StatusIco
 }
 
 void Match::AnnounceGame() {
-    announcer_.Announce(QString::fromLatin1(GameServiceType), GamePort,
-                        QSysInfo::machineHostName());
+    transport_.Announce(QSysInfo::machineHostName());
 }
 
 // Later connections are refused anyway: nobody else should be offered the game.
 void Match::WithdrawGame() {
-    announcer_.Withdraw();
+    transport_.Withdraw();
 }

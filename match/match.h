@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "match/match_transport.h"
 #include "match/match_window.h"
 #include "match/message_stream.h"
 #include "rules/board.h"
-#include "toolkit/client_socket.h"
-#include "toolkit/custom_win_socket.h"
-#include "toolkit/server_socket.h"
-#include "toolkit/service_announcer.h"
 
-// The port on which the host listens and to which the guest connects.
+// The port on which the program's host listens and to which its guest connects.
 inline constexpr int GamePort = 1600;
 // The DNS-SD service type under which a waiting host is announced on the local network.
 inline constexpr char GameServiceType[] = "_mozhu-gomoku._tcp";
@@ -28,7 +25,7 @@ struct MatchState {
     bool IsGuest = false;
     // The host's opponent's connection; cleared when it closes, and null once its object
     // is freed, so it never dangles.
-    QPointer<TCustomWinSocket> OpponentSocket;
+    QPointer<MatchConnection> OpponentSocket;
     // The turn lock: a local move sets it, a received move clears it.
     bool MovePending = false;
     // The host has accepted its opponent; every later connection is refused. Never cleared.
@@ -42,12 +39,11 @@ struct MatchState {
     int ReceivedMoves = 0;
 };
 
-// The one game of a run, played against one other copy of the program. The main window
-// owns it beside its two socket components, whose events the constructor binds to the
-// handlers below.
-class Match {
+// The one game of a run, played against one other copy of the program through the transport,
+// on the port given (the program's is GamePort). The main window owns it.
+class Match : private MatchEvents {
 public:
-    Match(MatchWindow& window, TServerSocket& sockServer, TClientSocket& sockClient);
+    Match(MatchWindow& window, MatchTransport& transport, int port);
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
 
@@ -58,45 +54,52 @@ public:
     // The local player pressed the cell; 1 <= column, row <= 19.
     void PlayLocalMove(int column, int row);
 
-    void sockServerClientConnect(TCustomWinSocket& socket);
-    void sockServerClientRead(TCustomWinSocket& socket);
-    void sockServerClientDisconnect(TCustomWinSocket& socket);
-    void sockClientConnect(TCustomWinSocket& socket);
-    void sockClientRead(TCustomWinSocket& socket);
-
-    // What one read brings: on the host from its opponent's connection, on the guest from
-    // its own. The read handlers call them; tests and fuzzing feed them directly.
-    void OpponentTextArrived(std::string_view text);
-    void HostTextArrived(std::string_view text);
-
     const MatchState& State() const { return state_; }
     const Board& GetBoard() const { return board_; }
-    const TServiceAnnouncer& Announcer() const { return announcer_; }
 
 private:
+    // The colours and icons of the two sides, as the role gives them.
+    struct Sides {
+        CellValue own;
+        StatusIcon ownIcon;
+        CellValue opponent;
+        StatusIcon opponentIcon;
+    };
+
+    // MatchEvents
+    void sockServerClientConnect(MatchConnection& connection) override;
+    void sockServerClientRead(MatchConnection& connection, std::string_view text) override;
+    void sockServerClientDisconnect(MatchConnection& connection) override;
+    void sockClientConnect(MatchConnection& connection) override;
+    void sockClientRead(MatchConnection& connection, std::string_view text) override;
+
+    // What one read brings: the host's from its opponent, the guest's from its host.
+    void HostReceives(std::string_view text);
+    void GuestReceives(std::string_view text);
+
     // The connection a local move goes out on, when it is open.
-    TCustomWinSocket* OpenMoveConnection() const;
+    MatchConnection* OpenMoveConnection();
     // A move's line. On the host it follows the opponent's own lines, which may still wait for
     // the opponent's name, so that its "已经连接" always comes before the first move.
     void AddMoveLine(int column, int row, StatusIcon icon);
     // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
-    void HoldRefused(TCustomWinSocket& socket);
+    void HoldRefused(MatchConnection& connection);
     // Applies the next whole move waiting in the stream; false when none waits.
-    bool ApplyNextMove(CellValue colour, StatusIcon icon);
-    void ApplyRemoteMove(const std::string& text, CellValue colour, StatusIcon icon);
+    bool ApplyNextMove();
+    void ApplyRemoteMove(const std::string& text);
     // The waiting host is announced on the local network under the machine's name, from
     // the start of listening until its opponent is accepted (or the match ends).
     void AnnounceGame();
     void WithdrawGame();
 
     MatchWindow& window_;
-    TServerSocket& sockServer_;
-    TClientSocket& sockClient_;
+    MatchTransport& transport_;
+    const int port_;
     MatchState state_;
+    Sides sides_{Black, BlackStoneIcon, White, WhiteStoneIcon};
     Board board_;
     // The opponent's bytes not yet used (the host's opponent, or the guest's one connection).
     MessageStream received_;
     // The host's refused connections that may still be open, oldest first.
-    std::deque<QPointer<TCustomWinSocket>> refused_;
-    TServiceAnnouncer announcer_;
+    std::deque<QPointer<MatchConnection>> refused_;
 };

@@ -16,12 +16,8 @@ constexpr int LastLineStart = Board::Size - LineLength + 1;
 // Rows 1 to LastLineStart: those from which a line going down stays on the board.
 constexpr ColumnBits RowsWithRoomBelow = (ColumnBits{1} << LastLineStart) - 1;
 
-bool IsOnBoard(int column, int row) {
-    return column >= 1 && column <= Board::Size && row >= 1 && row <= Board::Size;
-}
-
 void RequireOnBoard(int column, int row) {
-    if (!IsOnBoard(column, row)) {
+    if (!Board::Contains(column, row)) {
         throw std::out_of_range("cell (" + std::to_string(column) + "," + std::to_string(row) +
                                 ") is outside the board");
     }

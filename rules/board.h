@@ -12,6 +12,11 @@ class Board {
 public:
     static constexpr int Size = 19;
 
+    // Whether the position is one of the cells: 1 <= column, row <= 19.
+    static constexpr bool Contains(int column, int row) {
+        return column >= 1 && column <= Size && row >= 1 && row <= Size;
+    }
+
     // 1 <= column, row <= 19; any other position throws std::out_of_range and touches nothing.
     CellValue CellAt(int column, int row) const;
     // Stores the value, replacing what the cell held. Same positions as CellAt.

@@ -1,14 +1,11 @@
 #include "toolkit/client_socket.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QSocketNotifier>
-#include <cerrno>
 #include <utility>
 
 #include "toolkit/exception_guard.h"
 #include "toolkit/socket_error.h"
+#include "toolkit/system_sockets.h"
 
 TClientSocket::TClientSocket(QObject* parent)
     : QObject(parent),
@@ -19,7 +16,7 @@ TClientSocket::TClientSocket(QObject* parent)
 TClientSocket::~TClientSocket() {
     if (attempt_ >= 0) {
         attemptNotifier_->setEnabled(false);
-        ::close(attempt_);
+        CloseSocket(attempt_);
     }
 }
 
@@ -68,17 +65,16 @@ void TClientSocket::LookupFinished(HostAddresses found) {
 void TClientSocket::TryNextAddress() {
     while (nextAddress_ < addresses_.size()) {
         const SocketAddress& address = addresses_[nextAddress_++];
-        const int descriptor =
-            ::socket(address.family, address.type | SOCK_NONBLOCK | SOCK_CLOEXEC, address.protocol);
+        const int descriptor = NewSocket(address.family, address.type, address.protocol);
         if (descriptor < 0) {
-            lastError_ = errno;
+            lastError_ = LastSocketError();
             continue;
         }
-        if (::connect(descriptor, address.Get(), address.length) == 0) {
+        if (StartConnecting(descriptor, address) == 0) {
             Established(descriptor);
             return;
         }
-        if (errno == EINPROGRESS || errno == EINTR) {
+        if (ConnectingGoesOn(LastSocketError())) {
             attempt_ = descriptor;
             attemptNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
             connect(attemptNotifier_, &QSocketNotifier::activated, this,
@@ -86,18 +82,14 @@ void TClientSocket::TryNextAddress() {
             return;
         }
         // Even a refusal that comes at once is reported from here, never from Open.
-        lastError_ = errno;
-        ::close(descriptor);
+        lastError_ = LastSocketError();
+        CloseSocket(descriptor);
     }
     Guard([code = lastError_] { throw AsyncSocketError(code); });
 }
 
 void TClientSocket::AttemptFinished() {
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(attempt_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        error = errno;
-    }
+    const int error = ConnectOutcome(attempt_);
     const int descriptor = attempt_;
     attemptNotifier_->setEnabled(false);
     attemptNotifier_->deleteLater();
@@ -108,16 +100,13 @@ void TClientSocket::AttemptFinished() {
         return;
     }
     lastError_ = error;
-    ::close(descriptor);
+    CloseSocket(descriptor);
     TryNextAddress();
 }
 
 void TClientSocket::Established(int descriptor) {
     sockaddr_storage peer{};
-    socklen_t peerLength = sizeof peer;
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
-        peerLength = 0;  // no name to look up, then
-    }
+    const socklen_t peerLength = PeerAddress(descriptor, peer);  // 0: no name to look up, then
     socket_->Attach(descriptor, peer, peerLength);
     socket_->Dispatch([this] {
         if (OnConnect) {

@@ -1,28 +1,19 @@
 #include "toolkit/custom_win_socket.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "toolkit/exception_guard.h"
 #include "toolkit/peer_name.h"
 #include "toolkit/socket_error.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
 // What one read notification takes at most; the rest waits for the next round of the event
 // loop, so that a peer that sends without pause cannot hold the GUI thread.
 constexpr std::size_t MaxReadPerNotification = 64 * 1024;
-
-bool WouldBlock(int code) {
-    return code == EAGAIN || code == EWOULDBLOCK;
-}
 
 }  // namespace
 
@@ -81,9 +72,8 @@ void TCustomWinSocket::Attach(int descriptor, const sockaddr_storage& peer, sock
     descriptor_ = descriptor;
     peer_ = peer;
     peerLength_ = peerLength;
-    // Moves are a few bytes each and must leave at once. A failure only costs latency.
-    const int on = 1;
-    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // Moves are a few bytes each and must leave at once.
+    SendAtOnce(descriptor_);
 
     readNotifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     connect(readNotifier_, &QSocketNotifier::activated, this,
@@ -118,7 +108,7 @@ void TCustomWinSocket::ReleaseDescriptor() {
     }
     readNotifier_ = nullptr;
     writeNotifier_ = nullptr;
-    ::close(descriptor_);
+    CloseSocket(descriptor_);
     descriptor_ = -1;
     outgoing_.clear();
     received_.clear();
@@ -142,8 +132,7 @@ void TCustomWinSocket::ReadNotified() {
     int failure = 0;
     char buffer[16384];
     for (std::size_t room = MaxReadPerNotification; room > 0;) {
-        const ssize_t received =
-            ::recv(descriptor_, buffer, std::min(sizeof buffer, room), MSG_DONTWAIT);
+        const long received = ReceiveSome(descriptor_, buffer, std::min(sizeof buffer, room));
         if (received > 0) {
             if (keep) {
                 received_.append(buffer, static_cast<std::size_t>(received));
@@ -152,10 +141,10 @@ void TCustomWinSocket::ReadNotified() {
         } else if (received == 0) {
             closedByPeer = true;
             break;
-        } else if (WouldBlock(errno)) {
+        } else if (const int code = LastSocketError(); WouldBlock(code)) {
             break;
-        } else if (errno != EINTR) {
-            failure = errno;
+        } else if (!Interrupted(code)) {
+            failure = code;
             break;
         }
     }
@@ -196,14 +185,12 @@ void TCustomWinSocket::Flush() {
 std::size_t TCustomWinSocket::SendNow(std::string_view text) {
     std::size_t sent = 0;
     while (sent < text.size()) {
-        const ssize_t taken =
-            ::send(descriptor_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        const long taken = SendSome(descriptor_, text.data() + sent, text.size() - sent);
         if (taken >= 0) {
             sent += static_cast<std::size_t>(taken);
-        } else if (WouldBlock(errno)) {
+        } else if (const int code = LastSocketError(); WouldBlock(code)) {
             break;
-        } else if (errno != EINTR) {
-            const int code = errno;
+        } else if (!Interrupted(code)) {
             Close();
             throw SystemSocketError(code, "send");
         }

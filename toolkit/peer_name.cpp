@@ -1,45 +1,17 @@
 #include "toolkit/peer_name.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include "toolkit/background_work.h"
 #include "toolkit/exception_guard.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
-// An IPv4 peer of a dual-stack listener shows as ::ffff:a.b.c.d; the reverse lookup knows
-// it only by its plain IPv4 address.
-socklen_t UnmapIpv4(sockaddr_storage& address, socklen_t length) {
-    if (address.ss_family != AF_INET6) {
-        return length;
-    }
-    sockaddr_in6 mapped;
-    std::memcpy(&mapped, &address, sizeof mapped);
-    if (!IN6_IS_ADDR_V4MAPPED(&mapped.sin6_addr)) {
-        return length;
-    }
-    sockaddr_in plain{};
-    plain.sin_family = AF_INET;
-    plain.sin_port = mapped.sin6_port;
-    std::memcpy(&plain.sin_addr, &mapped.sin6_addr.s6_addr[12], sizeof plain.sin_addr);
-    std::memcpy(&address, &plain, sizeof plain);
-    return sizeof plain;
-}
-
 // Runs on a background thread: may take as long as the name servers do.
 QString LookUpName(sockaddr_storage address, socklen_t length) {
-    length = UnmapIpv4(address, length);
-    char name[NI_MAXHOST];
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, name, sizeof name,
-                      nullptr, 0, NI_NAMEREQD) != 0) {
-        return {};
-    }
-    return QString::fromUtf8(name);
+    return QString::fromStdString(NameOfAddress(address, length));
 }
 
 }  // namespace

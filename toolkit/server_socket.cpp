@@ -1,16 +1,12 @@
 #include "toolkit/server_socket.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cerrno>
+#include <string_view>
 
-#include "toolkit/descriptors.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/socket_error.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
@@ -20,55 +16,11 @@ constexpr int AcceptRetryMilliseconds = 200;
 // so that the window goes on answering.
 constexpr int MaxAcceptsPerNotification = 64;
 
-void SetOption(int descriptor, int level, int option, int value) {
-    if (::setsockopt(descriptor, level, option, &value, sizeof value) != 0) {
-        throw SystemSocketError(errno, "setsockopt");
-    }
-}
-
-void Bind(int descriptor, int family, int port) {
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    if (family == AF_INET6) {
-        auto& any = reinterpret_cast<sockaddr_in6&>(address);
-        any.sin6_family = AF_INET6;
-        any.sin6_addr = in6addr_any;
-        any.sin6_port = htons(static_cast<uint16_t>(port));
-        length = sizeof any;
-    } else {
-        auto& any = reinterpret_cast<sockaddr_in&>(address);
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        any.sin_port = htons(static_cast<uint16_t>(port));
-        length = sizeof any;
-    }
-    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        throw SystemSocketError(errno, "bind");
-    }
-}
-
-// accept's errors that belong to one waiting connection (it went away before it was
-// taken) rather than to the listener: the next one may still be taken.
-bool LostBeforeAccept(int code) {
-    switch (code) {
-        case EINTR:
-        case ECONNABORTED:
-        case EPROTO:
-        case ENETDOWN:
-        case ENOPROTOOPT:
-        case EHOSTDOWN:
-        case ENONET:
-        case EHOSTUNREACH:
-        case EOPNOTSUPP:
-        case ENETUNREACH:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool OutOfResources(int code) {
-    return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+// The call failed: closes what it was called on, and says which call it was.
+[[noreturn]] void Failed(int descriptor, std::string_view api) {
+    const int code = LastSocketError();
+    CloseSocket(descriptor);
+    throw SystemSocketError(code, api);
 }
 
 }  // namespace
@@ -79,7 +31,7 @@ TServerSocket::~TServerSocket() {
     // The accepted connections, children of this object, close their own descriptors.
     if (Active()) {
         acceptNotifier_->setEnabled(false);
-        ::close(listener_);
+        CloseSocket(listener_);
     }
 }
 
@@ -96,28 +48,23 @@ void TServerSocket::Open() {
         return;
     }
     int family = AF_INET6;
-    int descriptor = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0 && errno == EAFNOSUPPORT) {
+    int descriptor = NewSocket(AF_INET6, SOCK_STREAM, 0);
+    if (descriptor < 0 && FamilyMissing(LastSocketError())) {
         family = AF_INET;
-        descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        descriptor = NewSocket(AF_INET, SOCK_STREAM, 0);
     }
     if (descriptor < 0) {
-        throw SystemSocketError(errno, "socket");
+        throw SystemSocketError(LastSocketError(), "socket");
     }
-    try {
-        if (family == AF_INET6) {
-            SetOption(descriptor, IPPROTO_IPV6, IPV6_V6ONLY, 0);  // IPv4 peers too
-        }
-        // A restart right after a game must not be refused for the old connection's
-        // TIME_WAIT; a live listener on the port still makes bind fail.
-        SetOption(descriptor, SOL_SOCKET, SO_REUSEADDR, 1);
-        Bind(descriptor, family, port_);
-        if (::listen(descriptor, SOMAXCONN) != 0) {
-            throw SystemSocketError(errno, "listen");
-        }
-    } catch (...) {
-        ::close(descriptor);
-        throw;
+    if ((family == AF_INET6 && AcceptIpv4Too(descriptor) != 0) || ReuseAddress(descriptor) != 0) {
+        Failed(descriptor, "setsockopt");
+    }
+    // A live listener on the port still makes bind fail.
+    if (BindToEveryAddress(descriptor, family, port_) != 0) {
+        Failed(descriptor, "bind");
+    }
+    if (StartListening(descriptor) != 0) {
+        Failed(descriptor, "listen");
     }
     listener_ = descriptor;
     acceptNotifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
@@ -137,15 +84,11 @@ int TServerSocket::ListeningPort() const {
     if (!Active()) {
         return 0;
     }
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw SystemSocketError(errno, "getsockname");
+    const int port = LocalPort(listener_);
+    if (port < 0) {
+        throw SystemSocketError(LastSocketError(), "getsockname");
     }
-    const in_port_t port = address.ss_family == AF_INET6
-                               ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
-                               : reinterpret_cast<const sockaddr_in&>(address).sin_port;
-    return ntohs(port);
+    return port;
 }
 
 void TServerSocket::AcceptPending() {
@@ -156,17 +99,16 @@ void TServerSocket::AcceptPending() {
         }
         // The peer's address comes with the connection, also when it has already gone.
         sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        const int descriptor = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        socklen_t peerLength = 0;
+        const int descriptor = AcceptConnection(listener_, peer, peerLength);
         if (descriptor < 0) {
-            const int code = errno;
+            const int code = LastSocketError();
             if (LostBeforeAccept(code)) {
                 continue;
             }
             if (OutOfResources(code)) {
                 PauseAccepting();
-            } else if (code != EAGAIN && code != EWOULDBLOCK) {
+            } else if (!WouldBlock(code)) {
                 Guard([code] { throw SystemSocketError(code, "accept"); });
             }
             return;

@@ -9,18 +9,29 @@ Fail() {
     exit 1
 }
 
-# Starts Xvfb on a display number it picks itself and points DISPLAY at it. Given only a size,
-# the display has no window manager: windows have no title bars and stay where they are put.
-# Given "openbox" after the size, that window manager runs on it with its packaged settings and
-# frames and places the windows as on a player's desktop.
+# Starts Xvfb on a free display number and points DISPLAY at it. Given only a size, the display
+# has no window manager: windows have no title bars and stay where they are put. Given "openbox"
+# after the size, that window manager runs on it with its packaged settings and frames and places
+# the windows as on a player's desktop. The number is one whose lock file no X server holds:
+# an X server in another network namespace cannot see this one's socket, so only the lock files
+# tell which numbers are taken, and one that loses the race for a lock file tries the next.
 StartDisplay() {
-    local size=${1:-1280x800} manager=${2:-} number_file i
+    local size=${1:-1280x800} manager=${2:-} number_file number i
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$number_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for ((i = 0; i < wait_limit * 10; i++)); do
+    for ((number = 10; number < 1000; number++)); do
+        [[ -e /tmp/.X$number-lock ]] && continue
+        Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$number_file" \
+            >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for ((i = 0; i < wait_limit * 10; i++)); do
+            [[ -s $number_file ]] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
         [[ -s $number_file ]] && break
-        sleep 0.1
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
     done
     [[ -s $number_file ]] || Fail "Xvfb did not start"
     DISPLAY=:$(head -n1 "$number_file")

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include "program_identity.h"
 #include "toolkit/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
@@ -42,7 +43,8 @@ TfrmAbout::TfrmAbout()
     QPalette noticePalette = Label1->palette();
     noticePalette.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(noticePalette);
-    Label1->setText(QStringLiteral("请勿用于任何商业用途"));
+    // The program is under the GPL, which lets anyone use it for any purpose.
+    Label1->setText(QStringLiteral("遵循GNU GPL 3.0或更高版本"));
     Label1->move(16, 180);
 
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -58,7 +60,7 @@ TfrmAbout::~TfrmAbout() = default;
 void TfrmAbout::FormCreate() {
     // A label shows CR LF as one line break.
     lblInfo->setText(QStringList{
-        QStringLiteral("版本：1.1.1"),
+        QStringLiteral("版本：") + QString::fromLatin1(ProgramShortVersion),
         QStringLiteral("适用平台：Windows98/NT/2000/ME/XP/2003"),
         QStringLiteral("本程序为免费软件，欢迎使用和传播。"),
         QStringLiteral("程序设计：墨竹工作室"),

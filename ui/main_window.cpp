@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "program_identity.h"
 #include "toolkit/box_queue.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/forms.h"
@@ -23,14 +24,18 @@ constexpr int kStoneRadius = 10;
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
+TfrmMain::TfrmMain(QWidget* parent) : TfrmMain(nullptr, parent) {}
+
+TfrmMain::TfrmMain(MatchTransport& transport, QWidget* parent) : TfrmMain(&transport, parent) {}
+
+TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       imgChessBoard(new TImage(this)),
       lsvState(new TListView(this)),
-      match_(*this, sockServer, sockClient) {
-    setWindowTitle(QStringLiteral("墨竹网络五子棋"));
+      match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
+    setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());
 
     imgChessBoard->setObjectName(QStringLiteral("imgChessBoard"));
@@ -78,7 +83,7 @@ void TfrmMain::imgChessBoardMouseDown(Qt::MouseButton, int x, int y) {
     // Rounded to the nearest cell, halfway values to the even one (the default rounding mode).
     const int column = int(std::nearbyint(x / double(kPitch)));
     const int row = int(std::nearbyint(y / double(kPitch)));
-    if (column < 1 || column > Board::Size || row < 1 || row > Board::Size) {
+    if (!Board::Contains(column, row)) {
         return;
     }
     match_.PlayLocalMove(column, row);

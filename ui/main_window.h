@@ -3,7 +3,9 @@
 #include <QWidget>
 
 #include "match/match.h"
+#include "match/match_transport.h"
 #include "match/match_window.h"
+#include "match/socket_transport.h"
 #include "toolkit/client_socket.h"
 #include "toolkit/image_control.h"
 #include "toolkit/list_view.h"
@@ -13,12 +15,14 @@ class QCloseEvent;
 class QShowEvent;
 
 // The window the game is played in: the board picture on the left, the status list on the
-// right. It holds the two socket components and the match played through them.
+// right. It holds the two socket components and the match played through them on GamePort.
 class TfrmMain : public QWidget, public MatchWindow {
     Q_OBJECT
 
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    // Plays through the transport instead of its socket components (for tests).
+    explicit TfrmMain(MatchTransport& transport, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // 0: the player creates a game (host); 1: the player joins one (guest). Set by the
@@ -44,6 +48,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TfrmMain(MatchTransport* transport, QWidget* parent);
+
     // Lays out the two controls and paints the empty board; runs once, before any showing.
     void FormCreate();
     // Hands a press inside the 19 x 19 cells to match play; any button counts.
@@ -55,6 +61,7 @@ private:
     // The status icons, indexed by StatusIcon; lsvState shows them.
     TImageList imlChess{16, 16};
 
+    SocketTransport sockets_{sockServer, sockClient};
     Match match_;
     bool shown_ = false;
 };

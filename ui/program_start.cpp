@@ -4,13 +4,14 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "program_identity.h"
 #include "toolkit/application_title.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "ui/app_icon.h"
 
 void SetUpApplication() {
-    SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.1.1.13"));
+    SetApplicationTitle(QString::fromUtf8(ProgramTitle));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));
     QApplication::setWindowIcon(AppIcon());
     // The start-up dialog is closed before the main window is shown: that must not end the run.

@@ -4,39 +4,31 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QRadialGradient>
 #include <QRectF>
 #include <QtMath>
+
+#include "artwork/stone_shading.h"
 
 namespace {
 
 constexpr int kSize = 16;
 
-// A stone filling the icon, lit from the focal point.
-void DrawStone(QPainter& painter, const QPointF& focus, const QGradientStops& stops,
-               const QColor& rim) {
+// A stone filling the icon, lit from the light's side.
+void DrawStone(QPainter& painter, bool black, const QPointF& light, const QColor& rim) {
     const QPointF centre(8, 8);
-    QRadialGradient light(centre, 8.5, focus);
-    light.setStops(stops);
+    constexpr double radius = 7.1;
     painter.setPen(QPen(rim, 0.8));
-    painter.setBrush(light);
-    painter.drawEllipse(centre, 7.1, 7.1);
+    painter.setBrush(StoneShade(centre, radius, black, light));
+    painter.drawEllipse(centre, radius, radius);
 }
 
 void DrawBlackStone(QPainter& painter) {
-    DrawStone(painter, QPointF(5.6, 5.2),
-              {{0.0, QColor(0x6e, 0x6e, 0x6e)},
-               {0.3, QColor(0x26, 0x26, 0x26)},
-               {1.0, QColor(0x05, 0x05, 0x05)}},
-              QColor(0, 0, 0));
+    DrawStone(painter, true, TopLeftLight, QColor(0, 0, 0));
 }
 
+// Lit from the top right: shaded darker towards its lower left.
 void DrawWhiteStone(QPainter& painter) {
-    DrawStone(painter, QPointF(10.4, 5.4),
-              {{0.0, QColor(0xff, 0xff, 0xff)},
-               {0.45, QColor(0xe4, 0xe4, 0xe4)},
-               {1.0, QColor(0x96, 0x96, 0x96)}},
-              QColor(0x80, 0x80, 0x80));
+    DrawStone(painter, false, QPointF(0.35, -0.35), QColor(0x80, 0x80, 0x80));
 }
 
 // A monitor with its screen, neck and foot; the monitor's outer box is given.

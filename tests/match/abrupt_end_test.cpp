@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/match/loopback_match.h"
-#include "tests/match/peer_process.h"
+#include "tests/support/loopback_match.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void AbruptEndTest::cleanup() {
 
 void AbruptEndTest::StartHostWithOpponent() {
     copy->StartHost();
-    opponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+    opponent = std::make_unique<RawPeer>("127.0.0.1", copy->Port());
     QVERIFY(copy->WaitForLines(2));
     QCOMPARE(copy->window.StatusTexts().back(), LoopbackHostLine(QStringLiteral("已经连接")));
     opponent->Send("0101");
@@ -94,9 +94,9 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     QFETCH(QStringList, lines);
     StartHostWithOpponent();
     const QStringList linesBefore = copy->window.StatusTexts();
-    const TCustomWinSocket* opponentSocket = copy->match.State().OpponentSocket.data();
+    const MatchConnection* opponentSocket = copy->match.State().OpponentSocket.data();
 
-    RawPeer latecomer("127.0.0.1", GamePort);
+    RawPeer latecomer("127.0.0.1", copy->Port());
     if (!resetBeforeAccepted) {
         QCOMPARE(latecomer.Read(5), std::string("ERROR"));
         QCOMPARE(copy->server.ConnectionCount(), 2);
@@ -120,7 +120,7 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
 void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() {
     StartHostWithOpponent();
     const QStringList linesBefore = copy->window.StatusTexts();
-    RawPeer("127.0.0.1", GamePort).Close();  // no event runs before it has gone
+    RawPeer("127.0.0.1", copy->Port()).Close();  // no event runs before it has gone
     const QStringList refusedAndGone = {LoopbackHostLine(QStringLiteral("连接失败")),
                                         LoopbackHostLine(QStringLiteral("下线"))};
     QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + refusedAndGone);
@@ -139,7 +139,7 @@ void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHan
     opponent->Send("0104");
     QVERIFY(copy->WaitForStones(7));
     copy->Play(10, 16);
-    QPointer<TCustomWinSocket> opponentSocket = copy->match.State().OpponentSocket;
+    QPointer<MatchConnection> opponentSocket = copy->match.State().OpponentSocket;
     bool aliveUnderTheNotice = false;
     copy->window.whileNoticeIsUp = [&] {
         opponent->Reset();
@@ -186,14 +186,17 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
     QFETCH(bool, peerReadsTheSurvivorsMove);
     QFETCH(QStringList, reports);
     QFETCH(QStringList, linesAfter);
-    const QString port = QString::number(GamePort);
     std::unique_ptr<PeerProcess> peer;
     if (survivorIsHost) {
         copy->StartHost();
-        peer = std::make_unique<PeerProcess>(QStringList{QStringLiteral("connect"), port});
+        peer = std::make_unique<PeerProcess>(
+            QStringList{QStringLiteral("connect"), QString::number(copy->Port())});
     } else {
-        peer = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), port});
-        QCOMPARE(peer->NextLine(), QStringLiteral("listening"));
+        peer = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), "0"});
+        const int port = peer->ListeningPort();
+        QVERIFY(port != 0);
+        copy.reset();  // its report capture goes first
+        copy = std::make_unique<LoopbackMatch>(port);
         copy->StartGuest(QStringLiteral("127.0.0.1"));
     }
     QCOMPARE(peer->NextLine(), QStringLiteral("connected"));
@@ -233,7 +236,7 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
     QCOMPARE(copy->window.stones, stones);
     if (survivorIsHost) {
         // Still in a match for its newcomers: they are refused.
-        RawPeer newcomer("127.0.0.1", GamePort);
+        RawPeer newcomer("127.0.0.1", copy->Port());
         QCOMPARE(newcomer.Read(5), std::string("ERROR"));
     }
 }

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "match/match.h"
-#include "tests/match/fake_match_window.h"
-#include "tests/match/loopback_match.h"
-#include "tests/match/peer_process.h"
+#include "match/socket_transport.h"
 #include "tests/support/box_player.h"
+#include "tests/support/fake_match_window.h"
 #include "tests/support/gui_stall_meter.h"
+#include "tests/support/loopback_match.h"
 #include "tests/support/memory_meter.h"
+#include "tests/support/peer_process.h"
 #include "toolkit/application_title.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/message_boxes.h"
 
@@ -51,17 +52,19 @@ public:
 // start of the attack the stalls of the window and the growth of the memory are measured.
 class AttackedCopy {
 public:
-    AttackedCopy() : match(window, server, client) {}
-
+    // On a port the system picks.
     void StartHost() {
-        Guard([this] { match.FormShow(0); });
+        match_ = std::make_unique<Match>(window, sockets_, 0);
+        Guard([this] { match_->FormShow(0); });
     }
-    void StartGuest() {
+    void StartGuest(int port) {
+        match_ = std::make_unique<Match>(window, sockets_, port);
         client.SetHost(QStringLiteral("127.0.0.1"));
-        Guard([this] { match.FormShow(1); });
+        Guard([this] { match_->FormShow(1); });
     }
+    int Port() const { return server.ListeningPort(); }
     void Play(int column, int row) {
-        Guard([this, column, row] { match.PlayLocalMove(column, row); });
+        Guard([this, column, row] { match_->PlayLocalMove(column, row); });
     }
     bool WaitForStones(std::size_t count) {
         return QTest::qWaitFor([&] { return window.stones.size() >= count; }, 20000);
@@ -97,10 +100,11 @@ public:
     BoxedMatchWindow window;
     TServerSocket server;
     TClientSocket client;
-    Match match;
     BoxPlayer player;
 
 private:
+    SocketTransport sockets_{server, client};
+    std::unique_ptr<Match> match_;
     GuiStallMeter stalls_;
     MemoryMeter memory_;
 };
@@ -182,17 +186,18 @@ private:
 };
 
 std::unique_ptr<PeerProcess> AttackTest::StartMatch(AttackedCopy& copy, bool guest) {
-    const QString port = QString::number(GamePort);
     std::unique_ptr<PeerProcess> opponent;
     if (guest) {
-        opponent = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), port});
-        if (opponent->NextLine() != QStringLiteral("listening")) {
+        opponent = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), "0"});
+        const int port = opponent->ListeningPort();
+        if (port == 0) {
             return nullptr;
         }
-        copy.StartGuest();
+        copy.StartGuest(port);
     } else {
         copy.StartHost();
-        opponent = std::make_unique<PeerProcess>(QStringList{QStringLiteral("connect"), port});
+        opponent = std::make_unique<PeerProcess>(
+            QStringList{QStringLiteral("connect"), QString::number(copy.Port())});
     }
     if (opponent->NextLine() != QStringLiteral("connected") || !copy.WaitForLines(guest ? 1 : 2)) {
         return nullptr;
@@ -210,7 +215,7 @@ void AttackTest::refusedPeersResetInAFlood() {
     AttackedCopy copy;
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
-    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(GamePort)});
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
 
     copy.AttackStarts();
     const QString done = attacker.Ask(QStringLiteral("resets 600 2000"));
@@ -291,7 +296,7 @@ void AttackTest::refusedPeerStreams() {
     AttackedCopy copy;
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
-    PeerProcess streamer({QStringLiteral("connect"), QString::number(GamePort)});
+    PeerProcess streamer({QStringLiteral("connect"), QString::number(copy.Port())});
     QCOMPARE(streamer.NextLine(), QStringLiteral("connected"));
     QVERIFY(copy.WaitForLines(5));
 
@@ -324,7 +329,7 @@ void AttackTest::peerHoldsManyConnections() {
     AttackedCopy copy;
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
-    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(GamePort)});
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
     rlimit original{};
     QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
     rlimit scarce = original;
@@ -361,7 +366,7 @@ void AttackTest::peerHoldsManyConnections() {
     QCOMPARE(released, QStringLiteral("released %1").arg(room > kHeld ? kHeld : held));
     // Accepting resumes: what waited is taken and let go, and newcomers are refused again.
     QTRY_COMPARE_WITH_TIMEOUT(copy.server.ConnectionCount(), 1, 20000);
-    RawPeer newcomer("127.0.0.1", GamePort);
+    RawPeer newcomer("127.0.0.1", copy.Port());
     QCOMPARE(newcomer.Read(5), std::string("ERROR"));
     copy.CheckWhatThePlayerMet(room > kHeld ? "held connections, room to spare"
                                             : "held connections, low descriptor limit");
@@ -392,14 +397,14 @@ void AttackTest::resetRightAfterAMove() {
     std::unique_ptr<RawPeer> hostsOpponent;
     RawPeer* opponent = nullptr;
     if (guest) {
-        QVERIFY(listener.listen(QHostAddress::LocalHost, GamePort));
-        copy.StartGuest();
+        QVERIFY(listener.isListening());
+        copy.StartGuest(listener.Port());
         QTRY_VERIFY(listener.guest != nullptr);
         opponent = listener.guest.get();
         QVERIFY(copy.WaitForLines(1));
     } else {
         copy.StartHost();
-        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
         opponent = hostsOpponent.get();
         QVERIFY(copy.WaitForLines(2));
     }
@@ -437,7 +442,7 @@ void AttackTest::resetRightAfterAMove() {
         QCOMPARE(copy.player.Dismissed().back(), kNotConnected);
     }
     if (!guest) {
-        RawPeer newcomer("127.0.0.1", GamePort);
+        RawPeer newcomer("127.0.0.1", copy.Port());
         QCOMPARE(newcomer.Read(5), std::string("ERROR"));
     }
 }

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/match/loopback_match.h"
-#include "tests/match/peer_process.h"
+#include "tests/support/loopback_match.h"
+#include "tests/support/memory_meter.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -61,19 +62,19 @@ private:
 
 void HostileStreamTest::Play(bool guest, const QStringList& steps, bool byteByByte,
                              Outcome& outcome) {
-    LoopbackMatch copy;
     RawGameHost listener;
+    LoopbackMatch copy(guest ? listener.Port() : 0);
     std::unique_ptr<RawPeer> hostsOpponent;
     RawPeer* peer = nullptr;
     if (guest) {
-        QVERIFY(listener.listen(QHostAddress::LocalHost, GamePort));
+        QVERIFY(listener.isListening());
         copy.StartGuest(QStringLiteral("127.0.0.1"));
         QTRY_VERIFY(listener.guest != nullptr);
         peer = listener.guest.get();
         QVERIFY(copy.WaitForLines(1));
     } else {
         copy.StartHost();
-        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
         peer = hostsOpponent.get();
         QVERIFY(copy.WaitForLines(2));
     }
@@ -158,21 +159,25 @@ void HostileStreamTest::megabyteOfGarbageIsDroppedAndForgotten() {
     QFETCH(bool, fromRefusedPeer);
     QFETCH(int, pieces);
     QFETCH(int, growthLimit);
-    LoopbackMatch copy;
-    const QString port = QString::number(GamePort);
     std::unique_ptr<RawPeer> opponent;
     std::unique_ptr<PeerProcess> sender;
+    int guestsPort = 0;
     if (guest) {
-        sender = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), port});
-        QCOMPARE(sender->NextLine(), QStringLiteral("listening"));
+        sender = std::make_unique<PeerProcess>(QStringList{QStringLiteral("listen"), "0"});
+        guestsPort = sender->ListeningPort();
+        QVERIFY(guestsPort != 0);
+    }
+    LoopbackMatch copy(guestsPort);
+    if (guest) {
         copy.StartGuest(QStringLiteral("127.0.0.1"));
     } else {
         copy.StartHost();
         if (fromRefusedPeer) {
-            opponent = std::make_unique<RawPeer>("127.0.0.1", GamePort);
+            opponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
             QVERIFY(copy.WaitForLines(2));
         }
-        sender = std::make_unique<PeerProcess>(QStringList{QStringLiteral("connect"), port});
+        sender = std::make_unique<PeerProcess>(
+            QStringList{QStringLiteral("connect"), QString::number(copy.Port())});
     }
     QCOMPARE(sender->NextLine(), QStringLiteral("connected"));
     QVERIFY(copy.WaitForLines(guest ? 1 : (fromRefusedPeer ? 3 : 2)));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/match/loopback_match.h"
+#include "tests/support/loopback_match.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     clock.start();
     LoopbackMatch host;
     host.StartHost();
-    RawPeer opponent("127.0.0.1", GamePort);
+    RawPeer opponent("127.0.0.1", host.Port());
     QVERIFY(host.WaitForLines(2));
     QCOMPARE(host.window.StatusTexts().back(), LoopbackHostLine(QStringLiteral("已经连接")));
     opponent.Send("0101");
     QVERIFY(host.WaitForStones(1));
     host.Play(10, 10);
     QCOMPARE(opponent.Read(4), std::string("1010"));
-    const TCustomWinSocket* opponentSocket = host.match.State().OpponentSocket.data();
+    const MatchConnection* opponentSocket = host.match.State().OpponentSocket.data();
     const std::size_t linesBefore = host.window.statuses.size();
     const int socketsBefore = OpenSocketCount();
 
@@ -46,7 +46,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
         std::vector<RawPeer> latecomers;
         latecomers.reserve(kWaveSize);
         for (int i = 0; i < kWaveSize; ++i) {
-            latecomers.emplace_back("127.0.0.1", GamePort);
+            latecomers.emplace_back("127.0.0.1", host.Port());
         }
         for (RawPeer& latecomer : latecomers) {
             QCOMPARE(latecomer.Read(5), std::string("ERROR"));

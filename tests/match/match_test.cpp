@@ -1,12 +1,6 @@
 #include "match/match.h"
 
-#include <sys/socket.h>
-
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSysInfo>
 #include <QtTest>
 #include <algorithm>
 #include <iterator>
@@ -14,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/match/fake_match_window.h"
+#include "tests/support/direct_transport.h"
+#include "tests/support/fake_match_window.h"
 #include "toolkit/exception_guard.h"
 
 namespace {
@@ -27,52 +22,20 @@ const QString kWon = QStringLiteral("恭喜你，你已经胜出！！！");
 const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
 const QString kRefused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
 const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
+// The name the peers' addresses look up to.
+const QString kPeerName = QStringLiteral("peer.example");
 
 using Stone = FakeMatchWindow::Stone;
 using Status = FakeMatchWindow::Status;
 
-// The name the system gives the loopback address, as the host's lines show it.
-QString LoopbackName() {
-    static const QString name = [] {
-        QString found = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
-        return found == QStringLiteral("127.0.0.1") ? QString() : found;
-    }();
-    return name;
+QString HostLine(const QString& event, const QString& name = kPeerName) {
+    return QStringLiteral("主机") + name + event;
 }
-
-QString HostLine(const QString& event) {
-    return QStringLiteral("主机") + LoopbackName() + event;
-}
-
-// A scripted opponent: a plain socket that records what it receives.
-class Peer : public QObject {
-public:
-    Peer() {
-        connect(&socket, &QTcpSocket::readyRead, this, [this] { received += socket.readAll(); });
-    }
-    bool ConnectTo(const QHostAddress& address) {
-        socket.connectToHost(address, GamePort);
-        return QTest::qWaitFor(
-            [this] { return socket.state() == QAbstractSocket::ConnectedState; });
-    }
-    void Send(const QByteArray& bytes) {
-        socket.write(bytes);
-        socket.flush();
-    }
-    // A reset instead of an orderly close.
-    void Reset() {
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        struct linger abrupt = {1, 0};
-        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
-        socket.abort();
-    }
-
-    QTcpSocket socket;
-    QByteArray received;
-};
 
 }  // namespace
 
+// Match play against peers played in process on the twin of the network: every event is
+// delivered when the test says, so nothing waits and no port is used.
 class MatchTest : public QObject {
     Q_OBJECT
 
@@ -99,6 +62,7 @@ private slots:
     void hostLosesAndTheWindowCloses();
     void opponentResetIsReportedAndLeavesNoDanglingSocket();
     void portInUseIsReportedAndNothingListens();
+    void hostsLinesWaitForTheirPeersNamesInOrder();
     void hostIsAnnouncedOnlyWhileItWaits();
     void onlyAListeningHostIsAnnounced();
 
@@ -107,31 +71,24 @@ private slots:
     void guestRefusesMovesWhileNotConnected();
     void guestTakesTheRejectionWordOnlyWhenExact();
     void guestAppliesAMoveWhileItsNoticeIsUp();
-    void guestConnectionFailuresAreReported_data();
-    void guestConnectionFailuresAreReported();
 
 private:
     void StartHost();
     // Starts a host and connects an opponent to it.
-    void StartHostWithOpponent(Peer& opponent);
-    void StartGuest(const QString& hostName);
+    void StartHostWithOpponent();
+    void StartGuest();
     // Four stones each, answered in turn: ours along row 1, the opponent's along row 2.
-    void PlayFourEach(Peer& opponent);
+    void PlayFourEach();
     void Play(int column, int row) {
         Guard([&] { match->PlayLocalMove(column, row); });
-    }
-    bool WaitForStones(std::size_t count) {
-        return QTest::qWaitFor([&] { return window.stones.size() >= count; });
-    }
-    bool WaitForErrors(int count) {
-        return QTest::qWaitFor([&] { return errors.size() >= count; });
     }
 
     FakeMatchWindow window;
     QStringList errors;
-    std::unique_ptr<TServerSocket> server;
-    std::unique_ptr<TClientSocket> client;
+    std::unique_ptr<DirectTransport> network;
     std::unique_ptr<Match> match;
+    // The host's opponent, or the guest's host.
+    QPointer<DirectConnection> opponent;
 };
 
 void MatchTest::init() {
@@ -139,43 +96,43 @@ void MatchTest::init() {
     errors.clear();
     SetExceptionHandler(
         [this](const std::string& message) { errors << QString::fromStdString(message); });
-    server = std::make_unique<TServerSocket>();
-    client = std::make_unique<TClientSocket>();
-    match = std::make_unique<Match>(window, *server, *client);
+    network = std::make_unique<DirectTransport>();
+    match = std::make_unique<Match>(window, *network, GamePort);
 }
 
 void MatchTest::cleanup() {
     match.reset();
-    client.reset();
-    server.reset();
+    network.reset();
     SetExceptionHandler(nullptr);
 }
 
 void MatchTest::StartHost() {
     Guard([&] { match->FormShow(0); });
     QCOMPARE(errors, QStringList());
+    QCOMPARE(network->listenedPort, GamePort);
     QCOMPARE(window.statuses, (std::vector<Status>{{kWaiting, WaitingIcon}}));
 }
 
-void MatchTest::StartHostWithOpponent(Peer& opponent) {
+void MatchTest::StartHostWithOpponent() {
     StartHost();
-    QVERIFY(opponent.ConnectTo(QHostAddress::LocalHost));
-    QTRY_COMPARE(window.statuses.size(), std::size_t(2));
+    opponent = network->Accept(kPeerName);
+    QCOMPARE(window.statuses.size(), std::size_t(2));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("已经连接")), NetworkIcon}));
     QVERIFY(match->State().Connected);
 }
 
-void MatchTest::PlayFourEach(Peer& opponent) {
+void MatchTest::PlayFourEach() {
     for (int column = 1; column <= 4; ++column) {
         Play(column, 1);
-        opponent.Send(QByteArray::number(column).rightJustified(2, '0') + "02");
-        QVERIFY(WaitForStones(std::size_t(2 * column)));
+        opponent->Deliver((QByteArray::number(column).rightJustified(2, '0') + "02").toStdString());
+        QCOMPARE(window.stones.size(), std::size_t(2 * column));
     }
 }
 
-void MatchTest::StartGuest(const QString& hostName) {
-    client->SetHost(hostName);
+void MatchTest::StartGuest() {
     Guard([&] { match->FormShow(1); });
+    QCOMPARE(network->connectedPort, GamePort);
+    opponent = &network->Host();
 }
 
 void MatchTest::hostRefusesMovesUntilAnOpponentHasConnected() {
@@ -189,48 +146,41 @@ void MatchTest::hostRefusesMovesUntilAnOpponentHasConnected() {
 }
 
 void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
 
-    Peer latecomer;
-    QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
-    QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
-    // The line waits for the latecomer's name.
-    QTRY_COMPARE(window.statuses.back(),
-                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    QPointer<DirectConnection> latecomer = network->Accept(kPeerName);
+    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     QCOMPARE(match->State().OpponentSocket->Connected(), true);
 
-    latecomer.socket.disconnectFromHost();
-    QTRY_COMPARE(window.statuses.size(), std::size_t(4));
+    latecomer->PeerCloses();
+    QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("下线")), NetworkIcon}));
+    QVERIFY(latecomer.isNull());  // freed once closed
 
     // The match goes on with the first opponent.
     Play(10, 10);
-    QTRY_COMPARE(opponent.received, QByteArray("1010"));
-    QCOMPARE(opponent.received.contains("ERROR"), false);
+    QCOMPARE(opponent->Sent(), std::string("1010"));
+    QCOMPARE(opponent->Sent().find("ERROR"), std::string::npos);
     QCOMPARE(errors, QStringList());
 }
 
 void MatchTest::textOnARefusedConnectionIsNeverAMove() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    Peer latecomer;
-    QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
-    QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
+    StartHostWithOpponent();
+    DirectConnection* latecomer = network->Accept(kPeerName);
+    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    QVERIFY(latecomer->Dropping());
 
-    latecomer.Send("0707");
-    opponent.Send("0808");
-    QVERIFY(WaitForStones(1));
-    QTest::qWait(50);
+    latecomer->Deliver("0707");
+    opponent->Deliver("0808");
     QCOMPARE(window.stones, (std::vector<Stone>{{8, 8, White}}));
     QCOMPARE(match->GetBoard().CellAt(7, 7), Empty);
 }
 
 void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    opponent.socket.disconnectFromHost();
-    QTRY_COMPARE(window.statuses.size(), std::size_t(3));
+    StartHostWithOpponent();
+    opponent->PeerCloses();
+    QCOMPARE(window.statuses.size(), std::size_t(3));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("下线")), NetworkIcon}));
     QVERIFY(match->State().OpponentSocket.isNull());
     QVERIFY(match->State().Connected);
@@ -241,33 +191,29 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     QCOMPARE(window.notices, QStringList{kNotConnected});
     QVERIFY(window.stones.empty());
 
-    Peer newcomer;
-    QVERIFY(newcomer.ConnectTo(QHostAddress::LocalHost));
-    QTRY_COMPARE(newcomer.received, QByteArray("ERROR"));
-    QTRY_COMPARE(window.statuses.back(),
-                 (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
-    newcomer.Send("0505");
-    QTest::qWait(50);
+    DirectConnection* newcomer = network->Accept(kPeerName);
+    QCOMPARE(newcomer->Sent(), std::string("ERROR"));
+    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
+    newcomer->Deliver("0505");
     QVERIFY(window.stones.empty());
 }
 
 void MatchTest::hostMovesAndReceivesUnderTheTurnLock() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
 
     Play(3, 15);
     QCOMPARE(window.stones, (std::vector<Stone>{{3, 15, Black}}));
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(3,15)"), BlackStoneIcon}));
     QCOMPARE(match->GetBoard().CellAt(3, 15), Black);
     QVERIFY(match->State().MovePending);
-    QTRY_COMPARE(opponent.received, QByteArray("0315"));
+    QCOMPARE(opponent->Sent(), std::string("0315"));
 
     Play(4, 4);
     QCOMPARE(window.notices, QStringList{kLocked});
     QCOMPARE(window.stones.size(), std::size_t(1));
 
-    opponent.Send("1001");
-    QVERIFY(WaitForStones(2));
+    opponent->Deliver("1001");
+    QCOMPARE(window.stones.size(), std::size_t(2));
     QCOMPARE(window.stones.back(), (Stone{10, 1, White}));
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(10,1)"), WhiteStoneIcon}));
     QCOMPARE(match->GetBoard().CellAt(10, 1), White);
@@ -275,13 +221,12 @@ void MatchTest::hostMovesAndReceivesUnderTheTurnLock() {
 
     Play(4, 4);
     QCOMPARE(window.stones.back(), (Stone{4, 4, Black}));
-    QTRY_COMPARE(opponent.received, QByteArray("03150404"));
+    QCOMPARE(opponent->Sent(), std::string("03150404"));
     QCOMPARE(errors, QStringList());
 }
 
 void MatchTest::occupiedCellIsRefusedBeforeTheLock() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     Play(5, 5);
     Play(5, 5);
     QCOMPARE(window.notices, QStringList{kOccupied});
@@ -289,25 +234,24 @@ void MatchTest::occupiedCellIsRefusedBeforeTheLock() {
     QCOMPARE(window.notices, (QStringList{kOccupied, kLocked}));
 
     // A full board is no end: every cell just answers that it is taken.
-    opponent.Send("0606");
-    QVERIFY(WaitForStones(2));
+    opponent->Deliver("0606");
+    QCOMPARE(window.stones.size(), std::size_t(2));
     Play(6, 6);
     QCOMPARE(window.notices.back(), kOccupied);
 }
 
 void MatchTest::eitherSideMayMoveFirstAndBothAtOnce() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     // The opponent moves first.
-    opponent.Send("0102");
-    QVERIFY(WaitForStones(1));
+    opponent->Deliver("0102");
+    QCOMPARE(window.stones.size(), std::size_t(1));
     Play(9, 9);
-    opponent.Send("0103");
-    QVERIFY(WaitForStones(3));
+    opponent->Deliver("0103");
+    QCOMPARE(window.stones.size(), std::size_t(3));
     // Both move before either has the other's move.
     Play(9, 10);
-    opponent.Send("0104");
-    QVERIFY(WaitForStones(5));
+    opponent->Deliver("0104");
+    QCOMPARE(window.stones.size(), std::size_t(5));
     QVERIFY(!match->State().MovePending);
     Play(9, 11);
     QCOMPARE(window.stones.back(), (Stone{9, 11, Black}));
@@ -316,72 +260,61 @@ void MatchTest::eitherSideMayMoveFirstAndBothAtOnce() {
 }
 
 void MatchTest::bothOnTheSameCellLeaveTheOpponentsStone() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     Play(5, 5);
-    opponent.Send("0505");
-    QVERIFY(WaitForStones(2));
+    opponent->Deliver("0505");
     QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, Black}, {5, 5, White}}));
     QCOMPARE(match->GetBoard().CellAt(5, 5), White);
     QVERIFY(!match->State().MovePending);
 }
 
 void MatchTest::movesArriveWhateverTheReadsCutThem() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    // Two moves in one write: the first crossed ours, the second answers it.
+    StartHostWithOpponent();
+    // Two moves in one read: the first crossed ours, the second answers it.
     Play(10, 10);
-    opponent.Send("03121901");
-    QVERIFY(WaitForStones(3));
+    opponent->Deliver("03121901");
     QCOMPARE(window.stones, (std::vector<Stone>{{10, 10, Black}, {3, 12, White}, {19, 1, White}}));
 
     Play(10, 11);
-    opponent.Send("07");  // one move split over two writes
-    QTest::qWait(50);
+    opponent->Deliver("07");  // one move split over two reads
     QCOMPARE(window.stones.size(), std::size_t(4));
-    opponent.Send("0816");
-    QVERIFY(WaitForStones(5));
-    QCOMPARE(window.stones.back(), (Stone{7, 8, White}));
-    QTest::qWait(50);
+    opponent->Deliver("0816");
     QCOMPARE(window.stones.size(), std::size_t(5));
+    QCOMPARE(window.stones.back(), (Stone{7, 8, White}));
     Play(10, 12);
-    opponent.Send("01");
-    QVERIFY(WaitForStones(7));
+    opponent->Deliver("01");
+    QCOMPARE(window.stones.size(), std::size_t(7));
     QCOMPARE(window.stones.back(), (Stone{16, 1, White}));
     QCOMPARE(errors, QStringList());
 }
 
 void MatchTest::textThatIsNotAMoveIsReportedAndDropsTheRest() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     Play(2, 2);
-    opponent.Send("AB120303");
-    QVERIFY(WaitForErrors(1));
+    opponent->Deliver("AB120303");
     QCOMPARE(errors, QStringList{QStringLiteral("'AB' is not a valid integer value")});
     QCOMPARE(window.stones.size(), std::size_t(1));
     QCOMPARE(window.statuses.size(), std::size_t(3));
     QVERIFY(match->State().MovePending);  // the lock stays as it was
 
     // What comes later is read afresh.
-    opponent.Send("0404");
-    QVERIFY(WaitForStones(2));
+    opponent->Deliver("0404");
+    QCOMPARE(window.stones.size(), std::size_t(2));
     QCOMPARE(window.stones.back(), (Stone{4, 4, White}));
     QCOMPARE(errors.size(), 1);
 }
 
 void MatchTest::movesOutsideTheBoardNeverReachIt() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    const QList<QByteArray> outside = {"2020", "0000", "-1-1", "0120"};
+    StartHostWithOpponent();
+    const std::vector<std::string> outside = {"2020", "0000", "-1-1", "0120"};
     const QStringList expected = {
         QStringLiteral("Received move (20,20) is outside the board"),
         QStringLiteral("Received move (0,0) is outside the board"),
         QStringLiteral("Received move (-1,-1) is outside the board"),
         QStringLiteral("Received move (1,20) is outside the board"),
     };
-    for (int i = 0; i < outside.size(); ++i) {
-        opponent.Send(outside[i]);
-        QVERIFY(WaitForErrors(i + 1));
+    for (const std::string& move : outside) {
+        opponent->Deliver(move);
     }
     QCOMPARE(errors, expected);
     QVERIFY(window.stones.empty());
@@ -392,7 +325,7 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<std::vector<Stone>>("received");
     QTest::addColumn<QStringList>("reported");
-    // A step "@column,row" is a local move; any other is one write of the opponent.
+    // A step "@column,row" is a local move; any other is one read from the opponent.
     QTest::newRow("a second move before ours")
         << QStringList{"0101", "0102"} << std::vector<Stone>{{1, 1, White}}
         << QStringList{QStringLiteral("Received move (1,2) is out of turn")};
@@ -411,8 +344,7 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
     QFETCH(QStringList, steps);
     QFETCH(std::vector<Stone>, received);
     QFETCH(QStringList, reported);
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     const auto receivedStones = [&] {
         std::vector<Stone> white;
         std::copy_if(window.stones.begin(), window.stones.end(), std::back_inserter(white),
@@ -426,9 +358,8 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
             continue;
         }
         const std::size_t seen = window.stones.size() + std::size_t(errors.size());
-        opponent.Send(step.toLatin1());
-        QTRY_VERIFY(window.stones.size() + std::size_t(errors.size()) > seen);
-        QTest::qWait(20);  // the rest of the write, should it be taken
+        opponent->Deliver(step.toStdString());
+        QVERIFY(window.stones.size() + std::size_t(errors.size()) > seen);
     }
     QCOMPARE(receivedStones(), received);
     QCOMPARE(errors, reported);
@@ -438,24 +369,21 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
     if (!match->State().MovePending) {
         Play(18, 18);
     }
-    opponent.Send("1717");
-    QVERIFY(WaitForStones(window.stones.size() + 1));
+    const std::size_t stones = window.stones.size();
+    opponent->Deliver("1717");
+    QCOMPARE(window.stones.size(), stones + 1);
     QCOMPARE(window.stones.back(), (Stone{17, 17, White}));
     QCOMPARE(errors, reported);
 }
 
 void MatchTest::nothingReceivedIsAppliedOnceTheGameIsWon() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    PlayFourEach(opponent);
+    StartHostWithOpponent();
+    PlayFourEach();
     if (QTest::currentTestFailed()) {
         return;
     }
     // The opponent's move crosses the winning one and arrives while the notice is up.
-    window.whileNoticeIsUp = [&] {
-        opponent.Send("0502");
-        QTest::qWait(50);
-    };
+    window.whileNoticeIsUp = [&] { opponent->Deliver("0502"); };
     Play(5, 1);
     QCOMPARE(window.notices, QStringList{kWon});
     QCOMPARE(window.closeCount, 1);
@@ -469,9 +397,11 @@ void MatchTest::nothingReceivedIsAppliedOnceTheGameIsWon() {
 }
 
 void MatchTest::hostWinsAndTheWindowCloses() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    PlayFourEach(opponent);
+    StartHostWithOpponent();
+    // The winning move goes out before the notice.
+    std::string sentBeforeTheNotice;
+    window.whileNoticeIsUp = [&] { sentBeforeTheNotice = opponent->Sent(); };
+    PlayFourEach();
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -480,107 +410,127 @@ void MatchTest::hostWinsAndTheWindowCloses() {
     QCOMPARE(window.notices, QStringList{kWon});
     QCOMPARE(window.closeCount, 1);
     QVERIFY(match->State().MovePending);
-    // The winning move went out before the notice.
-    QTRY_VERIFY(opponent.received.endsWith("0501"));
+    QVERIFY(sentBeforeTheNotice.ends_with("0501"));
 }
 
 void MatchTest::hostLosesAndTheWindowCloses() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
+    StartHostWithOpponent();
     // The opponent's five, diagonal down to the left, ending in the lower left corner; each
     // of its moves is answered.
-    const QList<QByteArray> fourMoves = {"0515", "0416", "0317", "0218"};
-    for (int i = 0; i < fourMoves.size(); ++i) {
-        opponent.Send(fourMoves[i]);
-        QVERIFY(WaitForStones(std::size_t(2 * i + 1)));
-        Play(10, 2 + 2 * i);
+    const std::vector<std::string> fourMoves = {"0515", "0416", "0317", "0218"};
+    for (std::size_t i = 0; i < fourMoves.size(); ++i) {
+        opponent->Deliver(fourMoves[i]);
+        QCOMPARE(window.stones.size(), 2 * i + 1);
+        Play(10, 2 + 2 * int(i));
     }
     QCOMPARE(window.notices, QStringList());
-    opponent.Send("0119");
-    QVERIFY(WaitForStones(9));
+    opponent->Deliver("0119");
+    QCOMPARE(window.stones.size(), std::size_t(9));
     QCOMPARE(window.notices, QStringList{kLost});
     QCOMPARE(window.closeCount, 1);
 }
 
 void MatchTest::opponentResetIsReportedAndLeavesNoDanglingSocket() {
-    Peer opponent;
-    StartHostWithOpponent(opponent);
-    opponent.Reset();
-    QVERIFY(WaitForErrors(1));
+    StartHostWithOpponent();
+    opponent->BreaksOff(104);
     QCOMPARE(errors, QStringList{QStringLiteral("Asynchronous socket error 104")});
-    QTRY_VERIFY(match->State().OpponentSocket.isNull());
+    QVERIFY(match->State().OpponentSocket.isNull());
     QCOMPARE(window.statuses.size(), std::size_t(2));  // no "gone" line for a reset
     Play(3, 3);
     QCOMPARE(window.notices, QStringList{kNotConnected});
 }
 
 void MatchTest::portInUseIsReportedAndNothingListens() {
-    QTcpServer squatter;
-    QVERIFY(squatter.listen(QHostAddress::Any, GamePort));
+    network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
     Guard([&] { match->FormShow(0); });
     QCOMPARE(errors, QStringList{QStringLiteral(
                          "Windows socket error: Address already in use (98), on API 'bind'")});
     QVERIFY(window.statuses.empty());
 }
 
+// The names come late, from lookups in the background: the board never waits for them, and each
+// connection's lines keep their order, the host's move lines behind its opponent's "已经连接".
+void MatchTest::hostsLinesWaitForTheirPeersNamesInOrder() {
+    StartHost();
+    opponent = network->Accept(QString(), false);
+    QVERIFY(match->State().Connected);
+    opponent->Deliver("0101");
+    QCOMPARE(window.stones, (std::vector<Stone>{{1, 1, White}}));
+    Play(2, 2);
+    QCOMPARE(opponent->Sent(), std::string("0202"));
+    DirectConnection* latecomer = network->Accept(QString(), false);
+    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    latecomer->PeerCloses();
+    QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
+
+    latecomer->NameFound(QStringLiteral("late.example"));
+    QCOMPARE(window.StatusTexts(),
+             (QStringList{kWaiting, HostLine(QStringLiteral("连接失败"), "late.example"),
+                          HostLine(QStringLiteral("下线"), "late.example")}));
+    opponent->NameFound(kPeerName);
+    QCOMPARE(
+        window.statuses,
+        (std::vector<Status>{{kWaiting, WaitingIcon},
+                             {HostLine(QStringLiteral("连接失败"), "late.example"), NetworkIcon},
+                             {HostLine(QStringLiteral("下线"), "late.example"), NetworkIcon},
+                             {HostLine(QStringLiteral("已经连接")), NetworkIcon},
+                             {QStringLiteral("(1,1)"), WhiteStoneIcon},
+                             {QStringLiteral("(2,2)"), BlackStoneIcon}}));
+    // Once known, the name makes nothing wait.
+    opponent->Deliver("0303");
+    QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(3,3)"), WhiteStoneIcon}));
+    QCOMPARE(errors, QStringList());
+}
+
 // Announced on the local network from the start of listening until the opponent is
 // accepted; nobody else is offered the game afterwards.
 void MatchTest::hostIsAnnouncedOnlyWhileItWaits() {
-    QVERIFY(!match->Announcer().Announcing());
+    QVERIFY(!network->announcing);
     StartHost();
-    QVERIFY(match->Announcer().Announcing());
-    Peer opponent;
-    QVERIFY(opponent.ConnectTo(QHostAddress::LocalHost));
-    QTRY_VERIFY(match->State().Connected);
-    QVERIFY(!match->Announcer().Announcing());
+    QVERIFY(network->announcing);
+    QCOMPARE(network->announcedName, QSysInfo::machineHostName());
+    network->Accept(kPeerName);
+    QVERIFY(match->State().Connected);
+    QVERIFY(!network->announcing);
 
-    Peer latecomer;
-    QVERIFY(latecomer.ConnectTo(QHostAddress::LocalHost));
-    QTRY_COMPARE(latecomer.received, QByteArray("ERROR"));
-    QVERIFY(!match->Announcer().Announcing());
+    DirectConnection* latecomer = network->Accept(kPeerName);
+    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    QVERIFY(!network->announcing);
 }
 
 void MatchTest::onlyAListeningHostIsAnnounced() {
-    {
-        QTcpServer squatter;
-        QVERIFY(squatter.listen(QHostAddress::Any, GamePort));
-        Guard([&] { match->FormShow(0); });
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(!match->Announcer().Announcing());
-    }
-    TServerSocket guestServer;
-    TClientSocket guestClient;
-    Match guest(window, guestServer, guestClient);
-    guestClient.SetHost(QStringLiteral("localhost"));
+    network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
+    Guard([&] { match->FormShow(0); });
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!network->announcing);
+
+    DirectTransport guestsNetwork;
+    Match guest(window, guestsNetwork, GamePort);
     Guard([&] { guest.FormShow(1); });
-    QVERIFY(!guest.Announcer().Announcing());
+    QVERIFY(!guestsNetwork.announcing);
 }
 
 void MatchTest::guestPlaysAgainstAHost() {
-    QTcpServer host;
-    QVERIFY(host.listen(QHostAddress::Any, GamePort));
-    StartGuest(QStringLiteral("localhost"));
+    StartGuest();
     QVERIFY(window.statuses.empty());  // nothing until the connection stands
-    QTRY_VERIFY(host.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> link(host.nextPendingConnection());
+    network->Establish();
     const std::vector<Status> connected{{kGuestConnected, NetworkIcon}};
-    QTRY_COMPARE(window.statuses, connected);
+    QCOMPARE(window.statuses, connected);
 
     Play(3, 15);
     QCOMPARE(window.stones, (std::vector<Stone>{{3, 15, White}}));
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(3,15)"), WhiteStoneIcon}));
-    QTRY_COMPARE(link->bytesAvailable(), qint64(4));
-    QCOMPARE(link->readAll(), QByteArray("0315"));
+    QCOMPARE(opponent->TakeSent(), std::string("0315"));
 
-    link->write("1009");
-    QVERIFY(WaitForStones(2));
+    opponent->Deliver("1009");
+    QCOMPARE(window.stones.size(), std::size_t(2));
     QCOMPARE(window.stones.back(), (Stone{10, 9, Black}));
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(10,9)"), BlackStoneIcon}));
     QVERIFY(!match->State().MovePending);
 
     // The host's program ends: the guest shows nothing, and refuses a move no one would get.
-    link.reset();
-    QTRY_VERIFY(!client->Socket().Connected());
+    opponent->PeerCloses();
+    QVERIFY(!network->ClientConnection().Connected());
     QCOMPARE(window.notices, QStringList());
     Play(1, 1);
     QCOMPARE(window.notices, QStringList{kNotConnected});
@@ -589,10 +539,7 @@ void MatchTest::guestPlaysAgainstAHost() {
 }
 
 void MatchTest::guestRefusesMovesWhileNotConnected() {
-    QTcpServer host;
-    QVERIFY(host.listen(QHostAddress::Any, GamePort));
-    host.pauseAccepting();
-    StartGuest(QStringLiteral("127.0.0.1"));
+    StartGuest();
     Play(2, 2);  // still connecting
     QCOMPARE(window.notices, QStringList{kNotConnected});
     QVERIFY(window.stones.empty());
@@ -601,7 +548,7 @@ void MatchTest::guestRefusesMovesWhileNotConnected() {
 
 void MatchTest::guestTakesTheRejectionWordOnlyWhenExact() {
     struct Case {
-        std::vector<QByteArray> writes;
+        std::vector<std::string> reads;
         QStringList notices;
         QStringList errors;
     };
@@ -616,18 +563,12 @@ void MatchTest::guestTakesTheRejectionWordOnlyWhenExact() {
     for (const Case& test : cases) {
         cleanup();
         init();
-        QTcpServer host;
-        QVERIFY(host.listen(QHostAddress::Any, GamePort));
-        StartGuest(QStringLiteral("localhost"));
-        QTRY_VERIFY(host.hasPendingConnections());
-        std::unique_ptr<QTcpSocket> link(host.nextPendingConnection());
-        QTRY_COMPARE(window.statuses.size(), std::size_t(1));
-        for (const QByteArray& bytes : test.writes) {
-            link->write(bytes);
-            link->flush();
-            QTest::qWait(30);
+        StartGuest();
+        network->Establish();
+        QCOMPARE(window.statuses.size(), std::size_t(1));
+        for (const std::string& bytes : test.reads) {
+            opponent->Deliver(bytes);
         }
-        QTest::qWait(50);
         QCOMPARE(window.notices, test.notices);
         QCOMPARE(errors, test.errors);
         QCOMPARE(window.closeCount, test.notices.isEmpty() ? 0 : 1);
@@ -635,18 +576,15 @@ void MatchTest::guestTakesTheRejectionWordOnlyWhenExact() {
 }
 
 void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
-    QTcpServer host;
-    QVERIFY(host.listen(QHostAddress::Any, GamePort));
-    StartGuest(QStringLiteral("localhost"));
-    QTRY_VERIFY(host.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> link(host.nextPendingConnection());
-    QTRY_COMPARE(window.statuses.size(), std::size_t(1));
+    StartGuest();
+    network->Establish();
+    QCOMPARE(window.statuses.size(), std::size_t(1));
 
     // A refusal notice is up when the host's move arrives: the move is applied in full.
     Play(10, 10);
     window.whileNoticeIsUp = [&] {
-        link->write("0101");
-        QVERIFY(WaitForStones(2));
+        opponent->Deliver("0101");
+        QCOMPARE(window.stones.size(), std::size_t(2));
     };
     Play(11, 11);
     QCOMPARE(window.notices, QStringList{kLocked});
@@ -655,52 +593,25 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
 
     // Once the game is over, a move that arrives while the losing notice is up is not
     // applied: only the one end notice shows, and the window closes once it is dismissed.
-    for (const QByteArray& move : {QByteArray("0102"), QByteArray("0103"), QByteArray("0104")}) {
+    for (const std::string move : {"0102", "0103", "0104"}) {
         Play(11, 11 + int(window.stones.size()));
-        link->write(move);
-        QVERIFY(WaitForStones(window.stones.size() + 1));
+        const std::size_t stones = window.stones.size();
+        opponent->Deliver(move);
+        QCOMPARE(window.stones.size(), stones + 1);
     }
     QCOMPARE(window.stones.size(), std::size_t(8));
     Play(12, 12);
     window.whileNoticeIsUp = [&] {
         QCOMPARE(window.closeCount, 0);
-        link->write("1919");
-        QVERIFY(QTest::qWaitFor([&] { return link->bytesToWrite() == 0; }));
-        QTest::qWait(50);
+        opponent->Deliver("1919");
     };
-    link->write("0105");
-    QTRY_COMPARE(window.closeCount, 1);
+    opponent->Deliver("0105");
+    QCOMPARE(window.closeCount, 1);
     QCOMPARE(window.notices, (QStringList{kLocked, kLost}));
     QCOMPARE(window.stones.size(), std::size_t(10));
     QCOMPARE(window.stones.back(), (Stone{1, 5, Black}));
     QCOMPARE(match->GetBoard().CellAt(19, 19), Empty);
     QCOMPARE(errors, QStringList());
-}
-
-void MatchTest::guestConnectionFailuresAreReported_data() {
-    QTest::addColumn<QString>("hostName");
-    QTest::addColumn<QString>("errorPattern");
-    QTest::newRow("empty name") << QString() << QStringLiteral("^No address specified$");
-    // The system's text and code depend on its resolver (no such name, or no resolver).
-    QTest::newRow("name that does not resolve")
-        << QStringLiteral("no-such-host.invalid")
-        << QStringLiteral("^Windows socket error: .+ \\(-\\d+\\), on API 'ASync Lookup'$");
-    QTest::newRow("no one listening")
-        << QStringLiteral("127.0.0.1") << QStringLiteral("^Asynchronous socket error 111$");
-}
-
-void MatchTest::guestConnectionFailuresAreReported() {
-    QFETCH(QString, hostName);
-    QFETCH(QString, errorPattern);
-    StartGuest(hostName);
-    QVERIFY(WaitForErrors(1));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(QRegularExpression(errorPattern).match(errors.front()).hasMatch(),
-             qPrintable(errors.front()));
-    QVERIFY(window.statuses.empty());
-    // Cut off: a press changes nothing.
-    Play(1, 1);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
 }
 
 QTEST_GUILESS_MAIN(MatchTest)

@@ -30,9 +30,10 @@
 #include <vector>
 
 #include "match/match.h"
-#include "tests/match/fake_match_window.h"
-#include "tests/match/loopback_match.h"
+#include "match/socket_transport.h"
+#include "tests/support/fake_match_window.h"
 #include "tests/support/gui_stall_meter.h"
+#include "tests/support/loopback_match.h"
 #include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/peer_name.h"
@@ -44,16 +45,16 @@ constexpr char kNameServer[] = "127.0.0.9";
 // A name that only a name server could know.
 constexpr char kUnknownHost[] = "gomoku-peer.example";
 
-// A connection to the game port from a loopback address that the hosts file does not name, so
+// A connection to the port from a loopback address that the hosts file does not name, so
 // that its reverse lookup goes to the name server.
-RawPeer ConnectFrom(const char* local) {
+RawPeer ConnectFrom(const char* local, int port) {
     const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     inet_pton(AF_INET, local, &from.sin_addr);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(GamePort);
+    to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (descriptor < 0 || bind(descriptor, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
         connect(descriptor, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
@@ -108,11 +109,12 @@ int RunCopyWithALookupPending(int argc, char** argv, const std::string& role) {
     ReportCapture capture;
     TServerSocket server;
     TClientSocket client;
-    Match match(window, server, client);
+    SocketTransport sockets(server, client);
+    Match match(window, sockets, 0);
     std::unique_ptr<RawPeer> peer;
     if (role == "host") {
         Guard([&] { match.FormShow(0); });
-        peer = std::make_unique<RawPeer>(ConnectFrom("127.0.0.2"));
+        peer = std::make_unique<RawPeer>(ConnectFrom("127.0.0.2", server.ListeningPort()));
         if (!QTest::qWaitFor([&] { return server.ConnectionCount() == 1; }, 20000)) {
             return 1;
         }
@@ -147,12 +149,12 @@ void SilentNameServerTest::hostGoesOnWhileTheNamesAreLookedUp() {
     copy.StartHost();
     QElapsedTimer clock;
     clock.start();
-    RawPeer opponent = ConnectFrom("127.0.0.2");
+    RawPeer opponent = ConnectFrom("127.0.0.2", copy.Port());
     opponent.Send("0101");
     QVERIFY(copy.WaitForStones(1));
     const qint64 moveApplied = clock.elapsed();
-    RawPeer first = ConnectFrom("127.0.0.3");
-    RawPeer second = ConnectFrom("127.0.0.4");
+    RawPeer first = ConnectFrom("127.0.0.3", copy.Port());
+    RawPeer second = ConnectFrom("127.0.0.4", copy.Port());
     QCOMPARE(first.Read(5), std::string("ERROR"));
     QCOMPARE(second.Read(5), std::string("ERROR"));
     const qint64 latecomersRefused = clock.elapsed();
@@ -162,7 +164,7 @@ void SilentNameServerTest::hostGoesOnWhileTheNamesAreLookedUp() {
     // "已经连接"; each latecomer's lines come together, in their order, once its own lookup has
     // given up.
     const QStringList lines{QStringLiteral("等待对方连接"), QStringLiteral("主机已经连接"),
-                            QStringLiteral("(1,1)"),       QStringLiteral("主机连接失败"),
+                            QStringLiteral("(1,1)"),        QStringLiteral("主机连接失败"),
                             QStringLiteral("主机下线"),     QStringLiteral("主机连接失败")};
     QVERIFY(copy.WaitForLines(std::size_t(lines.size())));
     const qint64 linesListed = clock.elapsed();

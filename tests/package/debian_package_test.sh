@@ -6,17 +6,7 @@
 # GPL, version 3 or later.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
-
-build_dir=$1
-app_id=$2
-version=$3
-shift 3
-sizes=("$@")
-
-Fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/package_test_arguments.sh" "$@"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

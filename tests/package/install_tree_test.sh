@@ -4,17 +4,7 @@
 # validators offline, and each names what was installed beside it.
 # Usage: install_tree_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
-
-build_dir=$1
-app_id=$2
-version=$3
-shift 3
-sizes=("$@")
-
-Fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/package_test_arguments.sh" "$@"
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

@@ -41,13 +41,14 @@ RigCanBuild() {
 }
 
 # Call as RigOwnTmp "$0" "$@" before anything else: runs the script again in a mount namespace
-# of its own with a /tmp of its own. An X display's socket is reached from the hosts only by
-# its path in /tmp, where another program's X server of the same number could take it over.
+# of its own with a folder of X sockets (/tmp/.X11-unix) of its own. An X display's socket is
+# reached from the hosts only by its path there, where another program's X server of the same
+# number could take it over. The rest of /tmp stays as it is: the script itself may live there.
 RigOwnTmp() {
     RigCanBuild
     if [[ -z ${RIG_OWN_TMP:-} ]]; then
         exec env RIG_OWN_TMP=1 unshare --mount --propagation private \
-            bash -c 'mount -t tmpfs rig-tmp /tmp && exec bash "$@"' rig-tmp "$@"
+            bash -c 'mkdir -p /tmp/.X11-unix && mount -t tmpfs rig-x11 /tmp/.X11-unix && exec bash "$@"' rig-tmp "$@"
     fi
 }
 

@@ -69,3 +69,12 @@ private:
 #endif
     std::size_t before_ = 0;
 };
+
+// The resident size of this process now, in bytes.
+inline std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t totalPages = 0;
+    std::size_t residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}

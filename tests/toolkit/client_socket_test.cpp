@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "socket_test_peer.h"
+#include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
 #include "toolkit/server_socket.h"
 #include "toolkit/socket_error.h"

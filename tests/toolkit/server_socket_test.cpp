@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "socket_test_peer.h"
+#include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
-#include "toolkit/descriptors.h"
+#include "toolkit/system_sockets.h"
 #include "toolkit/socket_error.h"
 
 namespace {

@@ -1,7 +1,4 @@
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -9,6 +6,7 @@
 #include <vector>
 
 #include "match/match.h"
+#include "tests/support/direct_transport.h"
 #include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/list_view.h"
@@ -23,6 +21,7 @@ const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
 // The main window with its notices recorded instead of shown.
 class RecordingMainWindow : public TfrmMain {
 public:
+    explicit RecordingMainWindow(MatchTransport& transport) : TfrmMain(transport) {}
     void ShowNotice(const QString& text) override { notices << text; }
     QStringList notices;
 };
@@ -38,50 +37,36 @@ QStringList StatusTexts(TfrmMain& window) {
 
 }  // namespace
 
-// Presses on the board picture of a guest connected to a scripted host on loopback: what a
-// press plays shows as its status line and arrives at the host as its message.
+// Presses on the board picture of a guest whose host is played in process: what a press plays
+// shows as its status line and goes out to the host as its message.
 class MainWindowPressTest : public QObject {
     Q_OBJECT
 
     ReportCapture capture_;
-    std::unique_ptr<QTcpServer> host_;
-    QPointer<QTcpSocket> hostSide_;
+    std::unique_ptr<DirectTransport> network_;
     std::unique_ptr<RecordingMainWindow> window_;
 
-    // A guest window, shown and connected to host_.
+    // A guest window, shown and connected.
     bool ConnectGuest() {
-        host_ = std::make_unique<QTcpServer>();
-        if (!host_->listen(QHostAddress::LocalHost, GamePort)) {
-            return false;
-        }
-        window_ = std::make_unique<RecordingMainWindow>();
+        network_ = std::make_unique<DirectTransport>();
+        window_ = std::make_unique<RecordingMainWindow>(*network_);
         window_->Mode = 1;
-        window_->sockClient.SetHost(QStringLiteral("127.0.0.1"));
         window_->show();
-        if (!QTest::qWaitForWindowExposed(window_.get()) ||
-            !QTest::qWaitFor([this] { return host_->hasPendingConnections(); })) {
+        if (!QTest::qWaitForWindowExposed(window_.get()) || network_->connectedPort != GamePort) {
             return false;
         }
-        hostSide_ = host_->nextPendingConnection();
-        return QTest::qWaitFor(
-            [this] { return StatusTexts(*window_) == QStringList{kGuestConnected}; });
+        network_->Establish();
+        return StatusTexts(*window_) == QStringList{kGuestConnected};
     }
 
-    // The first message the host receives (or what came before the wait gave up).
-    QByteArray ReceivedByHost() {
-        QByteArray received;
-        (void)QTest::qWaitFor([&] {
-            received += hostSide_->readAll();
-            return received.size() >= 4;
-        });
-        return received;
-    }
+    // What the host has received.
+    QByteArray ReceivedByHost() { return QByteArray::fromStdString(network_->Host().Sent()); }
 
 private slots:
     void init() { capture_.reports.clear(); }
     void cleanup() {
         window_.reset();
-        host_.reset();
+        network_.reset();
         QCOMPARE(capture_.reports, std::vector<std::string>{});
     }
 
@@ -144,9 +129,11 @@ private slots:
 
     // A host that has no opponent yet refuses a press with its notice and draws nothing.
     void hostWithoutOpponentRefusesAPress() {
-        window_ = std::make_unique<RecordingMainWindow>();
+        network_ = std::make_unique<DirectTransport>();
+        window_ = std::make_unique<RecordingMainWindow>(*network_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(network_->listenedPort, GamePort);
         QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
         const QImage before = window_->grab().toImage();
         QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/match/peer_program_steps.h"
+#include "tests/support/peer_program_steps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "socket_test_peer.h"
+#include "tests/support/raw_peer.h"
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>

@@ -9,7 +9,8 @@
 // so the match under test goes on meanwhile, and gives up after a while with an empty line.
 class PeerProcess {
 public:
-    // Starts the peer with its arguments ("connect" or "listen", then the port).
+    // Starts the peer with its arguments ("connect" or "listen", then the port; 0 to listen on
+    // one the system picks).
     explicit PeerProcess(const QStringList& arguments);
     // Starts another program that works the same way (the attacker).
     PeerProcess(const QString& program, const QStringList& arguments);
@@ -19,6 +20,8 @@ public:
 
     // The next line the peer writes, without its line end.
     QString NextLine();
+    // The port of a peer started with "listen", once it listens; 0 when it does not.
+    int ListeningPort();
     // Sends one command and returns the peer's answer.
     QString Ask(const QString& command);
     // SIGKILL, as a crash ends a program; returns once the process is gone.

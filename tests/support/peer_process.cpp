@@ -1,4 +1,4 @@
-#include "tests/match/peer_process.h"
+#include "tests/support/peer_process.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -40,6 +40,11 @@ QString PeerProcess::NextLine() {
         }
     }
     return QString::fromLatin1(process_.readLine()).chopped(1);
+}
+
+int PeerProcess::ListeningPort() {
+    const QString line = NextLine();
+    return line.startsWith(QStringLiteral("listening ")) ? line.mid(10).toInt() : 0;
 }
 
 QString PeerProcess::Ask(const QString& command) {

@@ -6,18 +6,21 @@
 #include <memory>
 
 #include "match/match.h"
-#include "tests/match/fake_match_window.h"
+#include "match/socket_transport.h"
+#include "tests/support/fake_match_window.h"
+#include "tests/support/loopback_name.h"
+#include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
-#include "tests/toolkit/socket_test_peer.h"
 #include "toolkit/exception_guard.h"
 
-// One copy's match play on real sockets, shown in a fake window: as host it listens on the
-// game port, as guest it connects there. Error reports are collected rather than shown, and
-// every read notification that reaches match play is counted. Every wait runs the event
-// loop and gives up after a while.
+// One copy's match play on real sockets, shown in a fake window: as host it listens on a port
+// the system picks (Port() tells which), as guest it connects to the port it is given. Error
+// reports are collected rather than shown, and every read notification that reaches match play
+// is counted. Every wait runs the event loop and gives up after a while.
 class LoopbackMatch {
 public:
-    LoopbackMatch();
+    // port: the guest's host's; the host takes one the system picks.
+    explicit LoopbackMatch(int port = 0);
 
     void StartHost() {
         Guard([this] { match.FormShow(0); });
@@ -26,12 +29,14 @@ public:
     void Play(int column, int row) {
         Guard([this, column, row] { match.PlayLocalMove(column, row); });
     }
+    // The port the host listens on.
+    int Port() const { return server.ListeningPort(); }
 
     bool WaitForReads(int count);
     bool WaitForReports(std::size_t count);
     bool WaitForStones(std::size_t count);
     bool WaitForLines(std::size_t count);
-    // Waits until no byte waits unread on any connection to or from the game port in this
+    // Waits until no byte waits unread on any connection to or from the match's port in this
     // process: whatever a peer has sent has reached match play.
     bool WaitUntilAllRead();
     // How many status lines have the text.
@@ -41,14 +46,21 @@ public:
     ReportCapture capture;
     TServerSocket server;
     TClientSocket client;
+    SocketTransport sockets{server, client};
     Match match;
     int reads = 0;
+
+private:
+    const int guestsPort_;
 };
 
-// The game port's listener for a guest under test; takes the first connection as a raw peer
-// and closes any later one.
+// A listener on a port of the loopback the system picks, for a guest under test; takes the first
+// connection as a raw peer and closes any later one.
 class RawGameHost : public QTcpServer {
 public:
+    RawGameHost() { listen(QHostAddress::LocalHost, 0); }
+    int Port() const { return serverPort(); }
+
     std::unique_ptr<RawPeer> guest;
 
 protected:
@@ -59,10 +71,3 @@ protected:
         }
     }
 };
-
-// The host's line for an event of a connection from a loopback address: "主机", the name
-// the system gives that address, the event.
-QString LoopbackHostLine(const QString& event);
-
-// The resident size of this process, in bytes.
-std::size_t ResidentBytes();

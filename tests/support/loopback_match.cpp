@@ -1,14 +1,12 @@
-#include "tests/match/loopback_match.h"
+#include "tests/support/loopback_match.h"
 
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QHostInfo>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -29,9 +27,8 @@ int PortOf(const sockaddr_storage& address) {
     return 0;
 }
 
-// Bytes waiting unread on the connected sockets of this process with the game port at
-// either end.
-int UnreadGameBytes() {
+// Bytes waiting unread on the connected sockets of this process with the port at either end.
+int UnreadBytes(int port) {
     int unread = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         const int descriptor = std::stoi(entry.path().filename().string());
@@ -42,7 +39,7 @@ int UnreadGameBytes() {
         int waiting = 0;
         if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
             getpeername(descriptor, reinterpret_cast<sockaddr*>(&remote), &remoteLength) == 0 &&
-            (PortOf(local) == GamePort || PortOf(remote) == GamePort) &&
+            (PortOf(local) == port || PortOf(remote) == port) &&
             ioctl(descriptor, FIONREAD, &waiting) == 0) {
             unread += waiting;
         }
@@ -52,7 +49,7 @@ int UnreadGameBytes() {
 
 }  // namespace
 
-LoopbackMatch::LoopbackMatch() : match(window, server, client) {
+LoopbackMatch::LoopbackMatch(int port) : match(window, sockets, port), guestsPort_(port) {
     // Counted around the handlers that match play bound.
     server.OnClientRead = [this, handle = server.OnClientRead](TCustomWinSocket& socket) {
         ++reads;
@@ -86,25 +83,10 @@ bool LoopbackMatch::WaitForLines(std::size_t count) {
 }
 
 bool LoopbackMatch::WaitUntilAllRead() {
-    return WaitFor([] { return UnreadGameBytes() == 0; });
+    const int port = match.State().IsGuest ? guestsPort_ : Port();
+    return WaitFor([port] { return UnreadBytes(port) == 0; });
 }
 
 int LoopbackMatch::CountLines(const QString& text) const {
     return static_cast<int>(window.StatusTexts().count(text));
-}
-
-QString LoopbackHostLine(const QString& event) {
-    static const QString name = [] {
-        const QString found = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
-        return found == QStringLiteral("127.0.0.1") ? QString() : found;
-    }();
-    return QStringLiteral("主机") + name + event;
-}
-
-std::size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t totalPages = 0;
-    std::size_t residentPages = 0;
-    statm >> totalPages >> residentPages;
-    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }

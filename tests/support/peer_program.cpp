@@ -2,9 +2,9 @@
 // closes its connection as it does for a program that crashed.
 //
 // Usage: match-test-peer connect|listen PORT
-// Connects to 127.0.0.1:PORT, or listens there (writing "listening") and accepts one
-// connection; then writes "connected" and obeys one command per input line, answering each
-// with one line:
+// Connects to 127.0.0.1:PORT, or listens there (writing "listening" and the port, which 0 leaves
+// to the system) and accepts one connection; then writes "connected" and obeys one command per
+// input line, answering each with one line:
 //   send TEXT   sends TEXT and waits until the other side's system holds it: "sent"
 //   garbage N   the same with N bytes of which no four ever read as a move: "sent"
 //   flood TEXT COUNT MICROSECONDS
@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/match/peer_program_steps.h"
+#include "tests/support/peer_program_steps.h"
 
 namespace {
 
@@ -43,7 +43,12 @@ int ListenAndAccept(int port) {
         listen(listener, 1) != 0) {
         Fail("listen");
     }
-    Answer("listening");
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        Fail("getsockname");
+    }
+    Answer("listening " + std::to_string(ntohs(bound.sin_port)));
     const int descriptor = accept(listener, nullptr, nullptr);
     if (descriptor < 0) {
         Fail("accept");

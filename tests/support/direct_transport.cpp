@@ -1,0 +1,138 @@
+#include "tests/support/direct_transport.h"
+
+#include <utility>
+
+#include "toolkit/exception_guard.h"
+#include "toolkit/socket_error.h"
+
+DirectConnection::DirectConnection(DirectTransport& transport, Side side, QObject* owner)
+    : MatchConnection(owner), transport_(transport), side_(side) {}
+
+void DirectConnection::Open(const QString& name, bool nameKnown) {
+    open_ = true;
+    name_ = name;
+    nameKnown_ = nameKnown;
+}
+
+void DirectConnection::SendText(std::string_view text) {
+    if (open_) {
+        sent_.append(text);
+    }
+}
+
+void DirectConnection::WithRemoteHost(std::function<void(const QString& name)> step) {
+    if (nameKnown_ && waitingForName_.empty()) {
+        step(name_);
+        return;
+    }
+    waitingForName_.push_back(std::move(step));
+}
+
+void DirectConnection::NameFound(const QString& name) {
+    name_ = name;
+    nameKnown_ = true;
+    ++depth_;
+    while (!waitingForName_.empty()) {
+        const auto step = std::move(waitingForName_.front());
+        waitingForName_.pop_front();
+        Guard([&] { step(name_); });
+    }
+    --depth_;
+    FreeIfDone();
+}
+
+void DirectConnection::FreeIfDone() {
+    // What waits for the name still runs after the close, as it does on the components.
+    if (side_ == Side::Accepted && !open_ && depth_ == 0 && waitingForName_.empty()) {
+        delete this;
+    }
+}
+
+void DirectConnection::Close() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    FreeIfDone();
+}
+
+void DirectConnection::Dispatch(const std::function<void()>& step) {
+    ++depth_;
+    Guard(step);
+    --depth_;
+    FreeIfDone();
+}
+
+void DirectConnection::Deliver(std::string_view text) {
+    if (!open_ || dropping_) {
+        return;
+    }
+    const std::string bytes(text);
+    Dispatch([&] {
+        if (side_ == Side::Accepted) {
+            transport_.events_->sockServerClientRead(*this, bytes);
+        } else {
+            transport_.events_->sockClientRead(*this, bytes);
+        }
+    });
+}
+
+void DirectConnection::PeerCloses() {
+    if (!open_) {
+        return;
+    }
+    Dispatch([this] {
+        if (side_ == Side::Accepted) {
+            transport_.events_->sockServerClientDisconnect(*this);
+        }
+        Close();
+    });
+}
+
+void DirectConnection::BreaksOff(int code) {
+    if (!open_) {
+        return;
+    }
+    Dispatch([this, code] {
+        Close();
+        throw AsyncSocketError(code);
+    });
+}
+
+DirectTransport::DirectTransport()
+    : client_(new DirectConnection(*this, DirectConnection::Side::Client, &connections_)) {}
+
+DirectTransport::~DirectTransport() = default;
+
+void DirectTransport::Listen(int port) {
+    if (!listenFailure.empty()) {
+        throw ESocketError(listenFailure);
+    }
+    listenedPort = port;
+}
+
+void DirectTransport::Connect(int port) {
+    if (!connectFailure.empty()) {
+        throw ESocketError(connectFailure);
+    }
+    connectedPort = port;
+}
+
+void DirectTransport::Announce(const QString& name) {
+    announcing = true;
+    announcedName = name;
+}
+
+DirectConnection* DirectTransport::Accept(const QString& peerName, bool nameKnown) {
+    auto* connection = new DirectConnection(*this, DirectConnection::Side::Accepted, &connections_);
+    connection->Open(peerName, nameKnown);
+    QPointer<DirectConnection> alive(connection);
+    connection->Dispatch([this, connection] { events_->sockServerClientConnect(*connection); });
+    return alive.data();
+}
+
+DirectConnection& DirectTransport::Establish() {
+    client_->Open(QString(), true);
+    client_->Dispatch([this] { events_->sockClientConnect(*client_); });
+    return *client_;
+}
