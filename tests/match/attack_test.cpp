@@ -1,5 +1,4 @@
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -19,9 +18,9 @@
 #include "tests/support/memory_meter.h"
 #include "tests/support/peer_process.h"
 #include "toolkit/application_title.h"
-#include "toolkit/system_sockets.h"
 #include "toolkit/exception_guard.h"
 #include "toolkit/message_boxes.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
@@ -113,18 +112,6 @@ QString Move(int column, int row) {
     return QStringLiteral("%1%2")
         .arg(column, 2, 10, QLatin1Char('0'))
         .arg(row, 2, 10, QLatin1Char('0'));
-}
-
-// How many more descriptors this process can open, counting up to most.
-int FreeDescriptors(int most) {
-    std::vector<int> copies;
-    for (int copy = dup(0); copy >= 0 && int(copies.size()) < most; copy = dup(0)) {
-        copies.push_back(copy);
-    }
-    for (int copy : copies) {
-        close(copy);
-    }
-    return int(copies.size());
 }
 
 // Waits until what count counts has not changed for a while.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,20 @@ int OpenDescriptorCount() {
         ++count;
     }
     return count;
+}
+
+int FreeDescriptors(int most) {
+    std::vector<int> copies;
+    for (int copy = dup(0); copy >= 0; copy = dup(0)) {
+        copies.push_back(copy);
+        if (int(copies.size()) == most) {
+            break;
+        }
+    }
+    for (int copy : copies) {
+        close(copy);
+    }
+    return int(copies.size());
 }
 
 int OpenSocketCount() {

@@ -57,5 +57,7 @@ int UnusedPort(const char* address);
 
 // The number of descriptors this process has open.
 int OpenDescriptorCount();
+// How many more descriptors this process can open, counting up to most.
+int FreeDescriptors(int most);
 // The number of them that are sockets (pool threads add descriptors of their own).
 int OpenSocketCount();

@@ -17,8 +17,8 @@
 
 #include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
-#include "toolkit/system_sockets.h"
 #include "toolkit/socket_error.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
@@ -66,21 +66,6 @@ std::string ReverseName(const char* numeric) {
         getnameinfo(found->ai_addr, found->ai_addrlen, name, sizeof name, nullptr, 0, NI_NAMEREQD);
     freeaddrinfo(found);
     return error == 0 ? name : "";
-}
-
-// How many more descriptors the process can open, counting up to most.
-int FreeDescriptors(int most) {
-    std::vector<int> copies;
-    for (int copy = dup(0); copy >= 0; copy = dup(0)) {
-        copies.push_back(copy);
-        if (int(copies.size()) == most) {
-            break;
-        }
-    }
-    for (int copy : copies) {
-        close(copy);
-    }
-    return int(copies.size());
 }
 
 std::string Pattern(std::size_t size) {
