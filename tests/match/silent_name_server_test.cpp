@@ -29,13 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "match/match.h"
-#include "match/socket_transport.h"
-#include "tests/support/fake_match_window.h"
 #include "tests/support/gui_stall_meter.h"
 #include "tests/support/loopback_match.h"
-#include "tests/support/report_capture.h"
-#include "toolkit/exception_guard.h"
 #include "toolkit/peer_name.h"
 
 namespace {
@@ -105,22 +100,16 @@ std::string MakeSilentNetwork(int& silentServer) {
 // One copy of the program whose match waits for a lookup that cannot end; it returns at once.
 int RunCopyWithALookupPending(int argc, char** argv, const std::string& role) {
     QApplication application(argc, argv);
-    FakeMatchWindow window;
-    ReportCapture capture;
-    TServerSocket server;
-    TClientSocket client;
-    SocketTransport sockets(server, client);
-    Match match(window, sockets, 0);
+    LoopbackMatch copy;
     std::unique_ptr<RawPeer> peer;
     if (role == "host") {
-        Guard([&] { match.FormShow(0); });
-        peer = std::make_unique<RawPeer>(ConnectFrom("127.0.0.2", server.ListeningPort()));
-        if (!QTest::qWaitFor([&] { return server.ConnectionCount() == 1; }, 20000)) {
+        copy.StartHost();
+        peer = std::make_unique<RawPeer>(ConnectFrom("127.0.0.2", copy.Port()));
+        if (!QTest::qWaitFor([&] { return copy.server.ConnectionCount() == 1; }, 20000)) {
             return 1;
         }
     } else {
-        client.SetHost(QString::fromLatin1(kUnknownHost));
-        Guard([&] { match.FormShow(1); });
+        copy.StartGuest(QString::fromLatin1(kUnknownHost));
     }
     std::puts("looking up");
     return 0;

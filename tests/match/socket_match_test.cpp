@@ -71,19 +71,14 @@ void SocketMatchTest::hostAndGuestPlayOverLoopback() {
 void SocketMatchTest::portInUseIsReportedAndNothingListens() {
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::Any, 0));
-    FakeMatchWindow window;
-    ReportCapture capture;
-    TServerSocket server;
-    TClientSocket client;
-    SocketTransport sockets(server, client);
-    Match match(window, sockets, squatter.serverPort());
-    Guard([&] { match.FormShow(0); });
-    QCOMPARE(capture.reports,
+    LoopbackMatch host(squatter.serverPort());
+    host.StartHost();
+    QCOMPARE(host.capture.reports,
              std::vector<std::string>{
                  "Windows socket error: Address already in use (98), on API 'bind'"});
-    QVERIFY(window.statuses.empty());
-    QVERIFY(!server.Active());
-    QVERIFY(!sockets.Announcer().Announcing());
+    QVERIFY(host.window.statuses.empty());
+    QVERIFY(!host.server.Active());
+    QVERIFY(!host.sockets.Announcer().Announcing());
 }
 
 void SocketMatchTest::hostIsAnnouncedOnItsListeningPort() {

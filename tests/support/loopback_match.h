@@ -13,13 +13,13 @@
 #include "tests/support/report_capture.h"
 #include "toolkit/exception_guard.h"
 
-// One copy's match play on real sockets, shown in a fake window: as host it listens on a port
-// the system picks (Port() tells which), as guest it connects to the port it is given. Error
-// reports are collected rather than shown, and every read notification that reaches match play
-// is counted. Every wait runs the event loop and gives up after a while.
+// One copy's match play on real sockets, shown in a fake window: as host it listens on the port
+// it is given, by default one the system picks (Port() tells which), as guest it connects to the
+// port it is given. Error reports are collected rather than shown, and every read notification
+// that reaches match play is counted. Every wait runs the event loop and gives up after a while.
 class LoopbackMatch {
 public:
-    // port: the guest's host's; the host takes one the system picks.
+    // port: the guest's host's, or the one the host listens on (0: one the system picks).
     explicit LoopbackMatch(int port = 0);
 
     void StartHost() {
