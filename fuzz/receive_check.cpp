@@ -83,8 +83,7 @@ std::optional<std::vector<Stone>> WholeMoves(Role role, std::string_view stream)
     std::vector<Stone> moves;
     for (std::size_t at = 0; at + 4 <= stream.size(); at += 4) {
         const std::optional<Move> move = ReadMoveMessage(stream.substr(at, 4)).move;
-        if (!move || move->column < 1 || move->column > Board::Size || move->row < 1 ||
-            move->row > Board::Size) {
+        if (!move || !Board::Contains(move->column, move->row)) {
             return std::nullopt;
         }
         if (moves.empty()) {

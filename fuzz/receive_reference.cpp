@@ -124,8 +124,7 @@ private:
         }
         const int column = decoding.move->column;
         const int row = decoding.move->row;
-        const std::string move =
-            "Received move " + MoveText(column, row) + " ";
+        const std::string move = "Received move " + MoveText(column, row) + " ";
         if (!IsCell(column, row)) {
             receipt_.errors.push_back(move + "is outside the board");
             return false;
