@@ -33,6 +33,10 @@ socklen_t UnmapIpv4(sockaddr_storage& address, socklen_t length) {
     return sizeof plain;
 }
 
+int SetSocketOption(int descriptor, int level, int option, int value) {
+    return ::setsockopt(descriptor, level, option, &value, sizeof value);
+}
+
 }  // namespace
 
 int LastSocketError() {
@@ -79,10 +83,6 @@ int NewSocket(int family, int type, int protocol) {
 
 void CloseSocket(int descriptor) {
     ::close(descriptor);
-}
-
-int SetSocketOption(int descriptor, int level, int option, int value) {
-    return ::setsockopt(descriptor, level, option, &value, sizeof value);
 }
 
 int AcceptIpv4Too(int descriptor) {

@@ -42,7 +42,6 @@ bool FamilyMissing(int code);
 // A new socket, non-blocking and not inherited by programs this one starts.
 int NewSocket(int family, int type, int protocol);
 void CloseSocket(int descriptor);
-int SetSocketOption(int descriptor, int level, int option, int value);
 // The dual-stack IPv6 listener takes IPv4 peers too.
 int AcceptIpv4Too(int descriptor);
 // A restart right after a game is not refused for the old connection's TIME_WAIT.
