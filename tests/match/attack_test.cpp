@@ -380,19 +380,16 @@ void AttackTest::resetRightAfterAMove() {
     QFETCH(bool, guest);
     QFETCH(bool, winning);
     AttackedCopy copy;
-    RawGameHost listener;
-    std::unique_ptr<RawPeer> hostsOpponent;
-    RawPeer* opponent = nullptr;
+    RawListener listener("127.0.0.1");
+    std::unique_ptr<RawPeer> opponent;
     if (guest) {
-        QVERIFY(listener.isListening());
         copy.StartGuest(listener.Port());
-        QTRY_VERIFY(listener.guest != nullptr);
-        opponent = listener.guest.get();
+        QTRY_VERIFY(listener.HasPending());
+        opponent = std::make_unique<RawPeer>(listener.Accept());
         QVERIFY(copy.WaitForLines(1));
     } else {
         copy.StartHost();
-        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
-        opponent = hostsOpponent.get();
+        opponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
         QVERIFY(copy.WaitForLines(2));
     }
     // Four of the opponent's stones down column 1, each answered.

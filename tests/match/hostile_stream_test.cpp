@@ -62,20 +62,17 @@ private:
 
 void HostileStreamTest::Play(bool guest, const QStringList& steps, bool byteByByte,
                              Outcome& outcome) {
-    RawGameHost listener;
+    RawListener listener("127.0.0.1");
     LoopbackMatch copy(guest ? listener.Port() : 0);
-    std::unique_ptr<RawPeer> hostsOpponent;
-    RawPeer* peer = nullptr;
+    std::unique_ptr<RawPeer> peer;
     if (guest) {
-        QVERIFY(listener.isListening());
         copy.StartGuest(QStringLiteral("127.0.0.1"));
-        QTRY_VERIFY(listener.guest != nullptr);
-        peer = listener.guest.get();
+        QTRY_VERIFY(listener.HasPending());
+        peer = std::make_unique<RawPeer>(listener.Accept());
         QVERIFY(copy.WaitForLines(1));
     } else {
         copy.StartHost();
-        hostsOpponent = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
-        peer = hostsOpponent.get();
+        peer = std::make_unique<RawPeer>("127.0.0.1", copy.Port());
         QVERIFY(copy.WaitForLines(2));
     }
     int reads = 0;

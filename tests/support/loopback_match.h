@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QTcpServer>
 #include <cstddef>
-#include <memory>
 
 #include "match/match.h"
 #include "match/socket_transport.h"
@@ -52,22 +50,4 @@ public:
 
 private:
     const int guestsPort_;
-};
-
-// A listener on a port of the loopback the system picks, for a guest under test; takes the first
-// connection as a raw peer and closes any later one.
-class RawGameHost : public QTcpServer {
-public:
-    RawGameHost() { listen(QHostAddress::LocalHost, 0); }
-    int Port() const { return serverPort(); }
-
-    std::unique_ptr<RawPeer> guest;
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto peer = std::make_unique<RawPeer>(static_cast<int>(descriptor));
-        if (guest == nullptr) {
-            guest = std::move(peer);
-        }
-    }
 };
