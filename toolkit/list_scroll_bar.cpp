@@ -12,8 +12,6 @@
 
 namespace {
 
-// Styles draw the slider's outline up to a pixel or two beyond its rectangle.
-constexpr int kOutline = 2;
 // About a frame of the screen: the slider follows the lines within a frame.
 constexpr int kRepaintDelayMilliseconds = 16;
 // Short enough that the painter fills it in one go, tall enough for the arrows, the groove's
@@ -238,9 +236,10 @@ void ListScrollBar::UpdateChangedStrips(const Look& now) {
     // The rest of the bar shows the same as at the last paint, and the slider and the groove
     // look the same all along the bar but where the slider ends: only the rows between an
     // end's old and new place change.
+    constexpr int outline = SliderRows::kOutline;
     QRegion changed;
     for (const QRect& rows : QRegion(now.slider) ^ QRegion(painted_.slider)) {
-        changed += rows.adjusted(-kOutline, -kOutline, kOutline, kOutline);
+        changed += rows.adjusted(-outline, -outline, outline, outline);
     }
     RepaintLater(changed);
 }

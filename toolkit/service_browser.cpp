@@ -4,7 +4,6 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/address.h>
 #include <net/if.h>
-#include <netdb.h>
 
 #include <map>
 #include <set>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "toolkit/avahi_session.h"
+#include "toolkit/system_sockets.h"
 
 namespace {
 
@@ -64,16 +64,10 @@ std::string AddressText(const AvahiAddress& address, AvahiIfIndex interface) {
     return result;
 }
 
-// Whether the system's own resolver, which the connection will use, knows the name.
+// Whether the system's own resolver knows the name, asked as the connection will ask it; the
+// port plays no part in that.
 bool SystemResolves(const std::string& hostName) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const bool resolves = ::getaddrinfo(hostName.c_str(), nullptr, &hints, &found) == 0;
-    if (found != nullptr) {
-        ::freeaddrinfo(found);
-    }
-    return resolves;
+    return ResolveHost(hostName, 0).failure.empty();
 }
 
 // Browses for one service type, resolves each service found and reports it with its best

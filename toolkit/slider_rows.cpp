@@ -8,9 +8,8 @@
 
 namespace {
 
-// Styles draw the slider's outline up to a pixel or two beyond its rectangle: the rows that
-// far from an end of the slider show that end.
-constexpr int kEnd = 2;
+// The rows that far from an end of the slider show that end, its outline included.
+constexpr int kEnd = SliderRows::kOutline;
 // Styles shade the groove's ends over a few rows (Fusion over three): the rows this far from
 // them are left as they are.
 constexpr int kGrooveEnd = 8;

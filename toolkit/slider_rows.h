@@ -16,6 +16,9 @@
 // of its new kind; a taller bar of the same kind is made of the rows of a short one.
 class SliderRows {
 public:
+    // Styles draw the slider's outline up to a pixel or two beyond its rectangle.
+    static constexpr int kOutline = 2;
+
     // The style's picture of a bar whose slider and groove lie at these rectangles. It can be
     // moved or stretched only where the rows of the body look alike and so do those of the
     // ground.

@@ -101,12 +101,10 @@ void FoundGames::GameFound(const FoundService& game) {
     item->setData(game.name + QLatin1Char(' ') + game.target, MatchRole);
     item->setData(game.key, KeyRole);
     item->setEditable(false);
-    for (int row = 0; row < games_->rowCount(); ++row) {
-        if (games_->item(row)->data(KeyRole).toString() == game.key) {
-            games_->setItem(row, item);  // a better target for a game listed already
-            FitTheList();
-            return;
-        }
+    if (const int listed = RowOf(game.key); listed >= 0) {
+        games_->setItem(listed, item);  // a better target for a game listed already
+        FitTheList();
+        return;
     }
     // In the order of their lines, so that the list does not reshuffle as games come.
     int row = 0;
@@ -120,15 +118,21 @@ void FoundGames::GameFound(const FoundService& game) {
 }
 
 void FoundGames::GameLost(const QString& key) {
-    for (int row = 0; row < games_->rowCount(); ++row) {
-        if (games_->item(row)->data(KeyRole).toString() == key) {
-            games_->removeRow(row);
-            break;
-        }
+    if (const int row = RowOf(key); row >= 0) {
+        games_->removeRow(row);
     }
     if (games_->rowCount() == 0) {
         completer_->popup()->hide();
     }
+}
+
+int FoundGames::RowOf(const QString& key) const {
+    for (int row = 0; row < games_->rowCount(); ++row) {
+        if (games_->item(row)->data(KeyRole).toString() == key) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 void FoundGames::OfferAll() {

@@ -34,6 +34,8 @@ private:
     void FollowTheDialog();
     void GameFound(const FoundService& game);
     void GameLost(const QString& key);
+    // The game's row in the list, or -1.
+    int RowOf(const QString& key) const;
     // Shows the whole list under the empty field that has the focus, when there is a game.
     void OfferAll();
     // Shows the games that match the field's text, when the field has the focus.

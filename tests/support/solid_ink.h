@@ -17,6 +17,8 @@ struct InkCount {
 
     // The share of the ink that is solid, 0 to 1; 0 where there is no ink.
     double SolidShare() const { return ink > 0 ? double(solid) / ink : 0; }
+    // Text in solid ink, as the tests judge it: enough ink for text, and 60 % of it solid.
+    bool LooksSolid() const { return ink > 20 && SolidShare() >= 0.6; }
 };
 
 inline int ChannelDistance(QRgb a, QRgb b) {

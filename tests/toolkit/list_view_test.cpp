@@ -58,6 +58,14 @@ protected:
     }
 };
 
+// Lets what was just posted run, and what that posts in turn: Qt's second paint of a newly
+// shown widget, the list's work on timers of no delay.
+void LetLatePaintsPass() {
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+    }
+}
+
 QImage Shown(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -234,10 +242,7 @@ private slots:
             list.Add(QStringLiteral("(1,8)"), 0);
         }
         QTRY_VERIFY(bar.isVisible());
-        // Qt repaints a widget once more a little after showing it: let that pass.
-        for (int pass = 0; pass < 3; ++pass) {
-            QCoreApplication::processEvents();
-        }
+        LetLatePaintsPass();
         QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
         PaintRecorder recorder(bar);
         // The bar paints its own ground: nothing of the list's frame under it is painted.
@@ -284,9 +289,7 @@ private slots:
         list.Add(QStringLiteral("(1,10)"), 1);
         QTRY_VERIFY(list.verticalScrollBar()->isVisible());
         QTRY_VERIFY(!recorder.painted.isEmpty());
-        for (int pass = 0; pass < 3; ++pass) {
-            QCoreApplication::processEvents();
-        }
+        LetLatePaintsPass();
         // Grabbing paints too: what the screen got is read first.
         const QRegion painted = recorder.painted;
         const QRegion changing =
@@ -329,9 +332,7 @@ private slots:
             list.WarmUpFor(QStringLiteral("(0123456789,)"));
             list.viewport()->update();
             QTRY_VERIFY(style.count > 0);
-            for (int pass = 0; pass < 3; ++pass) {
-                QCoreApplication::processEvents();
-            }
+            LetLatePaintsPass();
             QCOMPARE(list.Count(), 2);
             QCOMPARE(added.size(), 0);
             QVERIFY(!bar.isVisible());
@@ -350,9 +351,7 @@ private slots:
                 list.Add(QStringLiteral("(%1,11)").arg(list.Count() % 19 + 1), 0);
                 QCoreApplication::processEvents();
             }
-            for (int pass = 0; pass < 3; ++pass) {
-                QCoreApplication::processEvents();
-            }
+            LetLatePaintsPass();
             // Qt's second paint of a newly shown widget would show the same.
             QCOMPARE(barPaints.paints, 1);
             QCOMPARE(OnScreen(bar), PlainScrollBar(bar));

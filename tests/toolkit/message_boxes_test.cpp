@@ -191,7 +191,7 @@ private slots:
 
         const InkCount ink = CountInk(shown.picture, shown.textArea);
         QVERIFY2(
-            ink.ink > 20 && ink.SolidShare() >= 0.6,
+            ink.LooksSolid(),
             qPrintable(QStringLiteral("%1 of %2 ink pixels solid").arg(ink.solid).arg(ink.ink)));
     }
 

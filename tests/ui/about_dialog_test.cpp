@@ -117,11 +117,10 @@ private slots:
         } texts[] = {{&Info(about), Qt::black}, {&notice, Qt::red}, {&Ok(about), Qt::black}};
         for (const auto& text : texts) {
             const InkCount ink = CountInk(shown, text.control->geometry(), text.colour);
-            QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
-                     qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
-                                    .arg(text.control->objectName())
-                                    .arg(ink.solid)
-                                    .arg(ink.ink)));
+            QVERIFY2(ink.LooksSolid(), qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
+                                                      .arg(text.control->objectName())
+                                                      .arg(ink.solid)
+                                                      .arg(ink.ink)));
         }
     }
 

@@ -235,7 +235,7 @@ private slots:
             }
             for (const auto& [text, area] : texts) {
                 const InkCount ink = CountInk(shown, area);
-                QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
+                QVERIFY2(ink.LooksSolid(),
                          qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
                                         .arg(text)
                                         .arg(ink.solid)

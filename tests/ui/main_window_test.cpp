@@ -240,11 +240,10 @@ private slots:
         const auto textArea = [&](int line) { return list.LineRect(line).adjusted(20, 0, 0, 0); };
         for (int line = 0; line < 4; ++line) {
             const InkCount ink = CountInk(shown, textArea(line));
-            QVERIFY2(ink.ink > 20 && ink.SolidShare() >= 0.6,
-                     qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
-                                    .arg(list.Text(line))
-                                    .arg(ink.solid)
-                                    .arg(ink.ink)));
+            QVERIFY2(ink.LooksSolid(), qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
+                                                      .arg(list.Text(line))
+                                                      .arg(ink.solid)
+                                                      .arg(ink.ink)));
         }
         // The two lines differ only in the mark between the digits: the columns where they
         // differ hold it.
