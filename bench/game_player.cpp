@@ -1,9 +1,7 @@
 #include "game_player.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QPoint>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -99,11 +97,7 @@ void GamePlayer::EndRound() {
 }
 
 void GamePlayer::PlayNextLater(std::chrono::milliseconds pause) {
-    if (pause.count() > 0) {
-        QTimer::singleShot(pause, Qt::PreciseTimer, this, &GamePlayer::PlayNext);
-    } else {
-        QMetaObject::invokeMethod(this, &GamePlayer::PlayNext, Qt::QueuedConnection);
-    }
+    PressLater(this, pause, [this] { PlayNext(); });
 }
 
 void GamePlayer::PlayNext() {

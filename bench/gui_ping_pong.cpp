@@ -9,10 +9,8 @@
 //   gui_ping_pong ping PORT N [paced]
 //                                    times N rounds, prints one duration (ns) a line; "paced":
 //                                    a player's pause after each answer, as the game's paced run
-#include <QMetaObject>
 #include <QPoint>
 #include <QTcpSocket>
-#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,28 +46,20 @@ int Ping(FrameTimedApplication& application, int port, int count, std::chrono::m
         const int cell = int(durations.size()) % 19 + 1;
         pressedAt = PressThroughWindowSystem(window.Picture(), QPoint(20 * cell, 20 * cell));
     };
-    // As the game's player plays its next move.
-    const auto pressLater = [&](std::chrono::milliseconds wait) {
-        if (wait.count() > 0) {
-            QTimer::singleShot(wait, Qt::PreciseTimer, &window, press);
-        } else {
-            QMetaObject::invokeMethod(&window, press, Qt::QueuedConnection);
-        }
-    };
     const auto endRound = [&] {
         durations.push_back(MonotonicNanoseconds() - pressedAt);
         if (int(durations.size()) == count) {
             application.quit();
             return;
         }
-        pressLater(pause);
+        PressLater(&window, pause, press);
     };
     const QByteArray message("0101");
     return PlayPingPong(
         application, port,
         [&](QTcpSocket& connection) {
             window.SetOnPress([&connection, &message] { connection.write(message); });
-            pressLater(FirstMovePause);
+            PressLater(&window, FirstMovePause, press);
         },
         [&](QTcpSocket&, const QByteArray&) {
             window.ShowMove();

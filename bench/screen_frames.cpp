@@ -1,17 +1,13 @@
 #include "screen_frames.h"
 
-#include <xcb/xcb.h>
-
 #include <QEvent>
 #include <QWidget>
-#include <cstdlib>
 #include <utility>
 
-FrameTimedApplication::FrameTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    if (const auto* x11 = nativeInterface<QNativeInterface::QX11Application>()) {
-        x11_ = x11->connection();
-    }
-}
+#include "x_server.h"
+
+FrameTimedApplication::FrameTimedApplication(int& argc, char** argv)
+    : QApplication(argc, argv), x11_(XServerConnection()) {}
 
 void FrameTimedApplication::AfterNextFrame(const QWidget& window, std::function<void()> shown) {
     window_ = &window;
@@ -35,7 +31,6 @@ void FrameTimedApplication::WaitUntilOnScreen() {
     if (x11_ == nullptr) {
         return;  // the flush itself puts the frame where the platform shows it
     }
-    // The server handles one client's requests in order: its answer to this one comes after
-    // it has drawn every image the flush sent.
-    std::free(xcb_get_input_focus_reply(x11_, xcb_get_input_focus(x11_), nullptr));
+    // Once the server has handled the flush's requests, it has drawn every image they sent.
+    WaitForXServer(x11_);
 }

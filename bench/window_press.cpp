@@ -4,26 +4,20 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
 
 #include "monotonic_clock.h"
+#include "x_server.h"
 
 namespace {
 
 constexpr std::uint8_t LeftButton = 1;
 
-xcb_connection_t* X11Connection() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 std::int64_t PressThroughWindowSystem(QWidget& widget, QPoint at) {
-    xcb_connection_t* connection = X11Connection();
+    xcb_connection_t* connection = XServerConnection();
     if (connection == nullptr) {
         return PressAtWindow(widget, at);
     }
@@ -33,7 +27,7 @@ std::int64_t PressThroughWindowSystem(QWidget& widget, QPoint at) {
                         std::int16_t(onScreen.x()), std::int16_t(onScreen.y()), 0);
     // The pointer reaches the point before the press, as a player's hand does, and off the
     // clock: the server has moved it once it answers.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    WaitForXServer(connection);
     const std::int64_t pressedAt = MonotonicNanoseconds();
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, LeftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
                         0);

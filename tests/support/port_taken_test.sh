@@ -13,15 +13,10 @@ shift
 wrapper=$(dirname "$(realpath "$0")")/game_port_test.sh
 port=1600
 
+source "$(dirname "$0")/own_network.sh"
+
 if [[ ${PORT_TAKEN_TEST_ISOLATED:-} != 1 ]]; then
-    for user in "" "--user --map-root-user"; do
-        # shellcheck disable=SC2086
-        if unshare $user --net --mount true 2>/dev/null; then
-            exec unshare $user --net --mount env PORT_TAKEN_TEST_ISOLATED=1 \
-                bash -c 'mkdir -p /tmp/.X11-unix && mount -t tmpfs x11-sockets /tmp/.X11-unix && ip link set lo up && exec bash "$@"' \
-                port-taken-test "$0" "$holder" "$@"
-        fi
-    done
+    ExecInOwnNetwork env PORT_TAKEN_TEST_ISOLATED=1 bash "$0" "$holder" "$@"
 fi
 
 work=$(mktemp -d)
