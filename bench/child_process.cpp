@@ -145,9 +145,7 @@ void ChildProcess::Stop(int signal) {
         return;
     }
     ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    Wait(5000);
 }
 
 std::string OwnFolder() {

@@ -45,7 +45,8 @@ public:
     // Waits for the child to end, and kills it once the timeout has passed.
     Ended Wait(int timeoutMilliseconds);
 
-    // Ends the child with the signal and reaps it.
+    // Ends the child with the signal and reaps it; one that has not ended 5 s later is killed,
+    // so that a child stuck on its way out (an X server, now and then) cannot hang the run.
     void Stop(int signal);
 
 private:
