@@ -8,7 +8,7 @@
 #include "monotonic_clock.h"
 #include "round_pace.h"
 #include "screen_frames.h"
-#include "toolkit/list_view.h"
+#include "toolkit/widgets/list_view.h"
 #include "ui/main_window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "fuzz/reference_reading.h"
 #include "match/match.h"
 #include "tests/support/direct_transport.h"
-#include "toolkit/exception_guard.h"
+#include "toolkit/core/exception_guard.h"
 
 namespace {
 

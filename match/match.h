@@ -12,8 +12,6 @@
 
 // The port on which the program's host listens and to which its guest connects.
 inline constexpr int GamePort = 1600;
-// The DNS-SD service type under which a waiting host is announced on the local network.
-inline constexpr char GameServiceType[] = "_mozhu-gomoku._tcp";
 
 // Refused connections whose peers hold on to them after "ERROR": beyond this many the oldest
 // is closed, so that they cannot use up the host's descriptors and newcomers are still told.

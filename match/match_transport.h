@@ -13,6 +13,9 @@
 // components do, the transport raises them inside Guard, so that they reach the error report,
 // and closes the connection they broke.
 
+// The DNS-SD service type under which a waiting host is announced on the local network.
+inline constexpr char GameServiceType[] = "_mozhu-gomoku._tcp";
+
 // One connection as match play sees it. Anyone who keeps one holds a QPointer: an accepted
 // connection is freed soon after it has closed.
 class MatchConnection : public QObject {

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "match/match.h"
-
 SocketTransport::SocketTransport(TServerSocket& sockServer, TClientSocket& sockClient)
     : sockServer_(sockServer), sockClient_(sockClient) {}
 

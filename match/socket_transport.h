@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "match/match_transport.h"
-#include "toolkit/client_socket.h"
-#include "toolkit/server_socket.h"
-#include "toolkit/service_announcer.h"
+#include "toolkit/discovery/service_announcer.h"
+#include "toolkit/network/client_socket.h"
+#include "toolkit/network/server_socket.h"
 
 // Match play on the socket components the main window holds: sockServer listens for the host,
 // sockClient connects for the guest, and the waiting host is announced with DNS-SD. The

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "program_identity.h"
-#include "toolkit/exception_guard.h"
+#include "toolkit/core/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
 

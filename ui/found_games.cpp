@@ -11,8 +11,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "toolkit/exception_guard.h"
-#include "toolkit/service_browser.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/discovery/service_browser.h"
 
 namespace {
 

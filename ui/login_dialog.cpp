@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "toolkit/exception_guard.h"
-#include "toolkit/group_box.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/group_box.h"
 #include "ui/about_dialog.h"
 #include "ui/found_games.h"
 #include "ui/logo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/widgets/forms.h"
 
 class QEvent;
 class QLabel;

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "program_identity.h"
-#include "toolkit/box_queue.h"
-#include "toolkit/exception_guard.h"
-#include "toolkit/forms.h"
-#include "toolkit/message_boxes.h"
+#include "toolkit/boxes/box_queue.h"
+#include "toolkit/boxes/message_boxes.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/forms.h"
 #include "ui/status_icons.h"
 #include "ui/window_font.h"
 

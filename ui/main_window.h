@@ -6,10 +6,10 @@
 #include "match/match_transport.h"
 #include "match/match_window.h"
 #include "match/socket_transport.h"
-#include "toolkit/client_socket.h"
-#include "toolkit/image_control.h"
-#include "toolkit/list_view.h"
-#include "toolkit/server_socket.h"
+#include "toolkit/network/client_socket.h"
+#include "toolkit/network/server_socket.h"
+#include "toolkit/widgets/image_control.h"
+#include "toolkit/widgets/list_view.h"
 
 class QCloseEvent;
 class QShowEvent;

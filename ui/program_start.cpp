@@ -5,11 +5,13 @@
 #include <QString>
 
 #include "program_identity.h"
-#include "toolkit/application_title.h"
-#include "toolkit/system_sockets.h"
+#include "toolkit/boxes/message_boxes.h"
+#include "toolkit/core/application_title.h"
+#include "toolkit/network/system_sockets.h"
 #include "ui/app_icon.h"
 
 void SetUpApplication() {
+    ReportErrorsInBoxes();
     SetApplicationTitle(QString::fromUtf8(ProgramTitle));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));

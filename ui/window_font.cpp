@@ -1,6 +1,6 @@
 #include "ui/window_font.h"
 
-#include "toolkit/song_face.h"
+#include "toolkit/widgets/song_face.h"
 
 QFont WindowFont() {
     return SongFace(12);

@@ -17,10 +17,10 @@
 #include "tests/support/loopback_match.h"
 #include "tests/support/memory_meter.h"
 #include "tests/support/peer_process.h"
-#include "toolkit/application_title.h"
-#include "toolkit/exception_guard.h"
-#include "toolkit/message_boxes.h"
-#include "toolkit/system_sockets.h"
+#include "toolkit/boxes/message_boxes.h"
+#include "toolkit/core/application_title.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/network/system_sockets.h"
 
 namespace {
 
@@ -148,7 +148,10 @@ class AttackTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationTitle(QStringLiteral("墨竹网络五子棋")); }
+    void initTestCase() {
+        SetApplicationTitle(QStringLiteral("墨竹网络五子棋"));
+        ReportErrorsInBoxes();
+    }
 
     // Refused peers that each read the refusal and reset, one every 2 ms.
     void refusedPeersResetInAFlood();

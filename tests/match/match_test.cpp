@@ -10,7 +10,7 @@
 
 #include "tests/support/direct_transport.h"
 #include "tests/support/fake_match_window.h"
-#include "toolkit/exception_guard.h"
+#include "toolkit/core/exception_guard.h"
 
 namespace {
 

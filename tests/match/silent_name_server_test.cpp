@@ -31,7 +31,7 @@
 
 #include "tests/support/gui_stall_meter.h"
 #include "tests/support/loopback_match.h"
-#include "toolkit/peer_name.h"
+#include "toolkit/network/peer_name.h"
 
 namespace {
 

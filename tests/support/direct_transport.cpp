@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "toolkit/exception_guard.h"
-#include "toolkit/socket_error.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/network/socket_error.h"
 
 DirectConnection::DirectConnection(DirectTransport& transport, Side side, QObject* owner)
     : MatchConnection(owner), transport_(transport), side_(side) {}

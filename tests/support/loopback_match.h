@@ -9,7 +9,7 @@
 #include "tests/support/loopback_name.h"
 #include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
-#include "toolkit/exception_guard.h"
+#include "toolkit/core/exception_guard.h"
 
 // One copy's match play on real sockets, shown in a fake window: as host it listens on the port
 // it is given, by default one the system picks (Port() tells which), as guest it connects to the

@@ -15,7 +15,7 @@
 #include "modal_driver.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/solid_ink.h"
-#include "toolkit/exception_guard.h"
+#include "toolkit/core/exception_guard.h"
 #include "ui/logo.h"
 #include "ui/window_font.h"
 

@@ -8,8 +8,8 @@
 #include "match/match.h"
 #include "tests/support/direct_transport.h"
 #include "tests/support/report_capture.h"
-#include "toolkit/exception_guard.h"
-#include "toolkit/list_view.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/list_view.h"
 #include "ui/main_window.h"
 
 namespace {

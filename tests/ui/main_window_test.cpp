@@ -15,10 +15,10 @@
 #include "tests/support/box_player.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/solid_ink.h"
-#include "toolkit/canvas.h"
-#include "toolkit/exception_guard.h"
-#include "toolkit/image_control.h"
-#include "toolkit/list_view.h"
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/canvas.h"
+#include "toolkit/widgets/image_control.h"
+#include "toolkit/widgets/list_view.h"
 #include "ui/status_icons.h"
 
 namespace {

@@ -1,0 +1,376 @@
+#include "toolkit/network/server_socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/raw_peer.h"
+#include "tests/support/report_capture.h"
+#include "toolkit/network/socket_error.h"
+#include "toolkit/network/system_sockets.h"
+
+namespace {
+
+constexpr int kWait = 20000;
+
+// A listening component on a port of the system's choice, whose events are written to log.
+struct Listening {
+    Listening() {
+        server.SetPort(0);
+        server.Open();
+        port = server.ListeningPort();
+        server.OnClientConnect = [this](TCustomWinSocket& socket) {
+            last = &socket;
+            log.push_back("connect");
+        };
+        server.OnClientRead = [this](TCustomWinSocket& socket) {
+            log.push_back("read " + socket.ReceiveText());
+        };
+        // The peer's name is known once its lookup has answered.
+        server.OnClientDisconnect = [this](TCustomWinSocket& socket) {
+            socket.WithRemoteHost([this, open = socket.Connected()](const QString& name) {
+                log.push_back(std::string("disconnect ") + (open ? "open " : "closed ") +
+                              name.toStdString());
+            });
+        };
+    }
+
+    TServerSocket server;
+    int port = 0;
+    std::vector<std::string> log;
+    // The connection accepted last.
+    QPointer<TCustomWinSocket> last;
+};
+
+// The name the system's reverse lookup gives a numeric address, empty when none.
+std::string ReverseName(const char* numeric) {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(numeric, nullptr, &hints, &found) != 0) {
+        return {};
+    }
+    char name[NI_MAXHOST] = "";
+    const int error =
+        getnameinfo(found->ai_addr, found->ai_addrlen, name, sizeof name, nullptr, 0, NI_NAMEREQD);
+    freeaddrinfo(found);
+    return error == 0 ? name : "";
+}
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class ServerSocketTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // OnClientConnect comes before the connection's first data, and the peer that closed is
+    // still open and named inside OnClientDisconnect, over IPv4 and IPv6 alike.
+    void eventsOfAnAcceptedConnectionComeInOrder_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("IPv4 peer on the dual-stack listener") << "127.0.0.1"
+                                                              << "localhost";
+        QTest::newRow("IPv6 peer") << "::1" << QString::fromStdString(ReverseName("::1"));
+    }
+    void eventsOfAnAcceptedConnectionComeInOrder() {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        ReportCapture capture;
+        Listening listening;
+        auto greeting = std::make_shared<std::size_t>(0);
+        auto logConnect = listening.server.OnClientConnect;
+        listening.server.OnClientConnect = [&, greeting](TCustomWinSocket& socket) {
+            logConnect(socket);
+            *greeting = socket.SendText("hi");
+        };
+
+        RawPeer peer(address.toLatin1().constData(), listening.port);
+        peer.Send("1234");  // waiting before the connection has even been accepted
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QCOMPARE(listening.log[0], std::string("connect"));
+        QCOMPARE(listening.log[1], std::string("read 1234"));
+        QCOMPARE(*greeting, std::size_t{2});
+        QCOMPARE(peer.Read(2), std::string("hi"));
+
+        peer.Close();
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, kWait);
+        QCOMPARE(listening.log[2], "disconnect open " + name.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 0, kWait);
+        QVERIFY(listening.last.isNull());
+        QVERIFY(capture.reports.empty());
+    }
+
+    // ReceiveText hands over the bytes that are there: framing belongs to match play.
+    void receivedBytesAreNotFramedIntoMessages_data() {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("readBetweenWrites");
+        QTest::addColumn<QStringList>("reads");
+        QTest::newRow("two writes that arrive together")
+            << QStringList{"1234", "5678"} << false << QStringList{"12345678"};
+        QTest::newRow("one message split over two writes")
+            << QStringList{"12", "34"} << true << QStringList{"12", "34"};
+    }
+    void receivedBytesAreNotFramedIntoMessages() {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, readBetweenWrites);
+        QFETCH(QStringList, reads);
+        Listening listening;
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{1}, kWait);
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            peer.Send(writes[i].toStdString());
+            if (readBetweenWrites) {
+                QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(i + 2), kWait);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(reads.size() + 1), kWait);
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            QCOMPARE(listening.log[i + 1], "read " + reads[i].toStdString());
+        }
+    }
+
+    // A reset is not an orderly close: it is reported with its code, no disconnect event
+    // fires, and the connection's object is freed all the same.
+    void resetByThePeerIsReportedAndFreesTheConnection() {
+        ReportCapture capture;
+        Listening listening;
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+
+        peer.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
+        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QCOMPARE(listening.server.ConnectionCount(), 0);
+        QCOMPARE(listening.log, std::vector<std::string>{"connect"});
+    }
+
+    // Bytes that arrived right before a reset reach the read handler before the reset is
+    // reported.
+    void bytesBeforeAResetReachTheHandlerFirst() {
+        ReportCapture capture;
+        Listening listening;
+        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+            listening.log.push_back("read " + socket.ReceiveText() + " with " +
+                                    std::to_string(capture.reports.size()) + " reports");
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+
+        peer.Send("0303");  // no event runs here: the reset follows before the host reads
+        peer.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QCOMPARE(listening.log, (std::vector<std::string>{"connect", "read 0303 with 0 reports"}));
+        QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
+        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+    }
+
+    // The connection reads for itself: a read handler that fails before it has taken the
+    // text does not leave the connection deaf, and the text waits for its next call.
+    void handlerThatFailsBeforeReadingLeavesTheConnectionListening() {
+        ReportCapture capture;
+        Listening listening;
+        bool failNext = true;
+        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+            if (std::exchange(failNext, false)) {
+                throw std::runtime_error("the handler failed");
+            }
+            listening.log.push_back("read " + socket.ReceiveText());
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        peer.Send("1234");
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        peer.Send("5678");
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QCOMPARE(listening.log[1], std::string("read 12345678"));
+    }
+
+    // A read handler that runs a nested event loop (as a notice does) and sees its own
+    // connection close there must still hold a live object when the loop returns; the
+    // object is freed only after the handler has returned.
+    void connectionClosedDuringItsOwnReadHandlerIsFreedOnlyAfterIt() {
+        ReportCapture capture;
+        Listening listening;
+        RawPeer peer("127.0.0.1", listening.port);
+        QEventLoop* notice = nullptr;
+        bool aliveAfterNotice = false;
+        bool openAfterNotice = true;
+        std::size_t sentAfterClose = 1;
+        std::string readAfterClose = "unset";
+        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+            QPointer<TCustomWinSocket> self(&socket);
+            listening.log.push_back("read " + socket.ReceiveText());
+            peer.Close();
+            QEventLoop loop;
+            notice = &loop;
+            QTimer::singleShot(kWait, &loop, &QEventLoop::quit);
+            loop.exec();
+            notice = nullptr;
+            aliveAfterNotice = !self.isNull();
+            if (aliveAfterNotice) {
+                openAfterNotice = socket.Connected();
+                sentAfterClose = socket.SendText("0101");
+                readAfterClose = socket.ReceiveText();
+            }
+        };
+        auto logDisconnect = listening.server.OnClientDisconnect;
+        listening.server.OnClientDisconnect = [&](TCustomWinSocket& socket) {
+            logDisconnect(socket);
+            if (notice != nullptr) {
+                // As a player would, dismiss the notice some loop rounds later.
+                QTimer::singleShot(20, notice, &QEventLoop::quit);
+            }
+        };
+
+        peer.Send("0909");
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, kWait);
+        QCOMPARE(listening.log[1], std::string("read 0909"));
+        QVERIFY(listening.log[2].starts_with("disconnect open"));
+        QVERIFY(aliveAfterNotice);
+        QVERIFY(!openAfterNotice);
+        QCOMPARE(sentAfterClose, std::size_t{0});
+        QCOMPARE(readAfterClose, std::string());
+        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QCOMPARE(listening.server.ConnectionCount(), 0);
+        QVERIFY(capture.reports.empty());
+    }
+
+    // Open fails with the system's text when another listener holds the port, and leaves
+    // no descriptor behind.
+    void portHeldByAnotherListenerIsRefusedAtBind() {
+        Listening holder;
+        TServerSocket second;
+        second.SetPort(holder.port);
+        const int descriptorsBefore = OpenSocketCount();
+        std::string message;
+        try {
+            second.Open();
+        } catch (const ESocketError& error) {
+            message = error.what();
+        }
+        QCOMPARE(message,
+                 std::string("Windows socket error: Address already in use (98), on API 'bind'"));
+        QVERIFY(!second.Active());
+        QCOMPARE(OpenSocketCount(), descriptorsBefore);
+    }
+
+    // A game's connection that this side closed first lingers in TIME_WAIT; a new game on
+    // the same port right after must still be able to listen.
+    void portOfAFinishedGameCanBeListenedOnAgain() {
+        auto first = std::make_unique<Listening>();
+        const int port = first->port;
+        RawPeer peer("127.0.0.1", port);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->last.isNull(), kWait);
+        first.reset();                          // this side closes first
+        QCOMPARE(peer.Read(1), std::string());  // the close has arrived
+        peer.Close();
+
+        TServerSocket next;
+        next.SetPort(port);
+        next.Open();
+        QVERIFY(next.Active());
+        QCOMPARE(next.ListeningPort(), port);
+    }
+
+    // What the system cannot take at once is queued, not dropped: a send far larger than
+    // the socket buffers, followed by a short one, reaches a peer that reads only later,
+    // whole and in order.
+    void largeSendToASlowReaderArrivesWholeAndInOrder() {
+        ReportCapture capture;
+        Listening listening;
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+
+        const std::string payload = Pattern(32 * 1024 * 1024);
+        QCOMPARE(listening.last->SendText(payload), payload.size());
+        QCOMPARE(listening.last->SendText("tail"), std::size_t{4});
+        const std::string received = peer.Read(payload.size() + 4);
+        QCOMPARE(received.size(), payload.size() + 4);
+        QVERIFY(received == payload + "tail");
+        QVERIFY(capture.reports.empty());
+    }
+
+    // Accepting stops while only the reserve of descriptors is left, so that a peer holding
+    // connections open never takes the descriptors the rest of the program needs; it goes on
+    // once descriptors are free again.
+    void acceptingStopsAtTheDescriptorReserve() {
+        ReportCapture capture;
+        Listening listening;
+        rlimit original{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+        constexpr int kRoom = 8;
+        // The peers' ends are descriptors of this process too.
+        constexpr int kPeers = 2 * kRoom;
+        rlimit scarce = original;
+        scarce.rlim_cur =
+            static_cast<rlim_t>(OpenDescriptorCount() + kPeers + DescriptorReserve + kRoom);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+        std::vector<RawPeer> peers;
+        for (int i = 0; i < kPeers; ++i) {
+            peers.emplace_back("127.0.0.1", listening.port);
+        }
+        QTest::qWait(300);
+        const int acceptedWhileScarce = listening.server.ConnectionCount();
+        const int freeWhileScarce = FreeDescriptors(DescriptorReserve);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
+
+        qInfo("accepted %d of %d while %d descriptors were left", acceptedWhileScarce, kPeers,
+              freeWhileScarce);
+        QVERIFY(acceptedWhileScarce < kPeers);
+        // The reserve, but for what the event loop may have opened meanwhile.
+        QVERIFY(freeWhileScarce >= DescriptorReserve - 2);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), kPeers, kWait);
+        QVERIFY(capture.reports.empty());
+    }
+
+    // Running out of descriptors stops accepting only for a while: the waiting connection
+    // is taken once descriptors are free again.
+    void acceptingResumesAfterDescriptorsRanOut() {
+        ReportCapture capture;
+        Listening listening;
+        rlimit original{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+        RawPeer peer("127.0.0.1", listening.port);
+
+        rlimit scarce = original;
+        scarce.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 32);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+        std::vector<int> filler;
+        for (int copy = dup(0); copy >= 0; copy = dup(0)) {
+            filler.push_back(copy);
+        }
+        QTest::qWait(500);
+        const int acceptedWhileOut = listening.server.ConnectionCount();
+        for (int copy : filler) {
+            close(copy);
+        }
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
+
+        QCOMPARE(acceptedWhileOut, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 1, kWait);
+        QCOMPARE(listening.log, std::vector<std::string>{"connect"});
+    }
+};
+
+QTEST_MAIN(ServerSocketTest)
+#include "server_socket_test.moc"

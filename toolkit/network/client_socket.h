@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "toolkit/network/custom_win_socket.h"
+#include "toolkit/network/host_lookup.h"
+
+class QSocketNotifier;
+
+// The connecting component: resolves its host name in the background, connects to its
+// port and reports the connect and every read. Every notification runs on the GUI thread
+// inside Guard; a failed lookup ("Windows socket error: ... on API 'ASync Lookup'"), a
+// failed connection attempt or a connection that breaks off ("Asynchronous socket error
+// <code>") reaches the error report the same way. An orderly close by the peer is not
+// reported: the connection just stops being Connected().
+class TClientSocket : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = SocketHandler;
+
+    explicit TClientSocket(QObject* parent = nullptr);
+    ~TClientSocket() override;
+
+    // Both can be set while the component is not active.
+    void SetHost(const QString& host);
+    QString Host() const;
+    void SetPort(int port);
+    int Port() const;
+
+    // Returns at once; the lookup and the connection attempt go on in the background.
+    // An empty host name throws NoAddressError() ("No address specified") at once.
+    // Does nothing while an attempt is under way or the connection is open.
+    void Open();
+
+    // The component's one connection; not Connected() until OnConnect.
+    TCustomWinSocket& Socket();
+
+    Handler OnConnect;
+    Handler OnRead;
+
+private:
+    void LookupFinished(HostAddresses found);
+    // Connects to the next address not tried yet; when none is left, reports the last
+    // attempt's error.
+    void TryNextAddress();
+    void AttemptFinished();
+    void Established(int descriptor);
+
+    QString host_;
+    int port_ = 0;
+    TCustomWinSocket* const socket_;
+    // While the lookup runs. A late result of a component that is gone goes nowhere.
+    bool lookingUp_ = false;
+    std::vector<SocketAddress> addresses_;
+    std::size_t nextAddress_ = 0;
+    int lastError_ = 0;
+    // A connect in progress, watched for writability.
+    int attempt_ = -1;
+    QSocketNotifier* attemptNotifier_ = nullptr;
+};

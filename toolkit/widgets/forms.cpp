@@ -1,0 +1,41 @@
+#include "toolkit/widgets/forms.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/window_frame.h"
+
+void CenterOnScreen(QWidget& window) {
+    CentreFrameOn(window, window.screen()->availableGeometry());
+    RecentreOnceFramed(window);
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                            int top, int width, int height) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+TDialogForm::TDialogForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDialogForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Guard([this] { CenterOnScreen(*this); });
+}
