@@ -64,7 +64,7 @@ StopDisplay() {
     local pid
     for pid in "${wm_pid:-}" "${xvfb_pid:-}"; do
         if [[ -n $pid ]]; then
-            kill "$pid" 2>/dev/null
+            kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
         fi
     done
@@ -84,7 +84,7 @@ KeepTidy() {
 
 EndSession() {
     if [[ -n $program_pid ]]; then
-        kill "$program_pid" 2>/dev/null
+        kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
     fi
     StopDisplay
