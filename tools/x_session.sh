@@ -175,3 +175,13 @@ WaitForPixel() {
     done
     Fail "pixel ($x, $y) is $seen, not #$colour"
 }
+
+# Starts two copies of the program $1 for one person to play both sides, as tools/play --pair
+# does, and returns once both have ended, with the second one's code.
+PlayPair() {
+    local first
+    "$1" &
+    first=$!
+    "$1"
+    wait "$first"
+}
