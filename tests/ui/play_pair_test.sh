@@ -4,6 +4,7 @@
 # one creates a game and the other joins it on "localhost", their main windows side by side too,
 # and neither ever covers the other copy's window.
 # Usage: play_pair_test.sh PROGRAM [WINDOW_MANAGER]
+# With PAIR_SCREENSHOTS naming a folder, the screen is shot there at each step, for a look.
 set -euo pipefail
 program=$(realpath "$1")
 manager=${2:-}
@@ -38,11 +39,14 @@ SideBySide() {
     ((al + aw <= bl || bl + bw <= al || at + ah <= bt || bt + bh <= at))
 }
 
-# Waits until windows $1 and $2 are side by side; $3 names them.
+# Waits until windows $1 and $2 are side by side; $3 names them, $4 the screenshot.
 WaitSideBySide() {
     local i
     for ((i = 0; i < wait_limit * 10; i++)); do
-        SideBySide "$1" "$2" && return 0
+        if SideBySide "$1" "$2"; then
+            [[ -z ${PAIR_SCREENSHOTS:-} ]] || import -window root "$PAIR_SCREENSHOTS/$4.png"
+            return 0
+        fi
         sleep 0.1
     done
     Fail "$3 overlap or leave the screen ($where): $complaint"
@@ -58,7 +62,7 @@ done
 ((${#pids[@]} == 2)) || Fail "tools/play --pair did not start two copies"
 first_login=$(WaitForWindow "${pids[0]}" 登录 263 140)
 second_login=$(WaitForWindow "${pids[1]}" 登录 263 140)
-WaitSideBySide "$first_login" "$second_login" "the two start-up dialogs"
+WaitSideBySide "$first_login" "$second_login" "the two start-up dialogs" dialogs
 read -r first_left _ <<<"$(FrameOf "$first_login")"
 read -r second_left _ <<<"$(FrameOf "$second_login")"
 if ((first_left < second_left)); then
@@ -69,13 +73,12 @@ fi
 
 ClickIn "$host_login" 232 19                       # 确定, with 建立游戏 selected as at start
 host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
-WaitSideBySide "$host_main" "$guest_login" "the host's main window and the guest's dialog"
+WaitSideBySide "$host_main" "$guest_login" "the host's main window and the guest's dialog" host
 
 ClickIn "$guest_login" 130 68                      # 加入游戏
 ClickIn "$guest_login" 120 110                     # the host name field
 xdotool type --delay 20 localhost
 xdotool key Return
 guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
-WaitSideBySide "$host_main" "$guest_main" "the two main windows"
-[[ -z ${PAIR_SCREENSHOT:-} ]] || import -window root "$PAIR_SCREENSHOT"
+WaitSideBySide "$host_main" "$guest_main" "the two main windows" both
 echo "PASS: the two copies' dialogs and main windows side by side on $where"
