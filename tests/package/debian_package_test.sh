@@ -88,8 +88,8 @@ copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
 exec=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/$app_id.desktop")
 [[ $exec == /usr/games/mozhu-gomoku ]] || Fail "the desktop entry starts '$exec', not /usr/games/mozhu-gomoku"
 
-changelog=$work/root/usr/share/doc/mozhu-gomoku/changelog.gz
-changed=$(dpkg-parsechangelog -l <(gzip -dc "$changelog") -S Version)
+gzip -dc "$work/root/usr/share/doc/mozhu-gomoku/changelog.gz" >"$work/changelog"
+changed=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changed == "$version" ]] || Fail "the changelog's latest version is '$changed', the package's $version"
 
 command -v lintian >/dev/null || Fail "lintian is not installed (Debian package lintian)"
