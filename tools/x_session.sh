@@ -182,14 +182,18 @@ WaitForPixel() {
 # start-up dialog, and then its main window, is moved into a half of the screen of its own as it
 # opens, the first copy's to the left and the second's to the right.
 PlayPair() {
-    local copies=() copy status=0
+    local copies=() half copy code status=0
     for half in 0 1; do
         "$1" &
         copies+=($!)
-        [[ -z ${DISPLAY:-} ]] || PlaceCopy "$!" "$half" &
+        if [[ -n ${DISPLAY:-} ]]; then
+            PlaceCopy "${copies[half]}" "$half" &
+        fi
     done
     for copy in "${copies[@]}"; do
-        wait "$copy" || ((status)) || status=$?
+        code=0
+        wait "$copy" || code=$?
+        ((status)) || status=$code
     done
     wait
     return "$status"
