@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two copies started as tools/play --pair starts them, in a private X display, bare or under the
 # window manager named after the program: their start-up dialogs both in view side by side; once
-# one creates a game and the other joins it on "localhost", their main windows side by side too,
-# and neither ever covers the other copy's window.
+# one creates a game, its main window beside the other's dialog; once the other joins it on
+# "localhost", the two main windows side by side. Side by side: both wholly on the screen,
+# neither over the other.
 # Usage: play_pair_test.sh PROGRAM [WINDOW_MANAGER]
 # With PAIR_SCREENSHOTS naming a folder, the screen is shot there at each step, for a look.
 set -euo pipefail
@@ -13,6 +14,7 @@ source "$(dirname "$0")/../../tools/x_session.sh"
 KeepTidy
 screen_width=1280 screen_height=800
 StartDisplay "${screen_width}x$screen_height" $manager
+where=${manager:-the bare display}
 title=墨竹网络五子棋
 
 PlayPair "$program" >"$work/pair.log" 2>&1 &
@@ -24,8 +26,7 @@ Copies() {
     pgrep -P "$program_pid" -x "$(basename "$program")" || true
 }
 
-# Whether the frames of windows $1 and $2 lie wholly on the screen, neither over the other;
-# otherwise says where they are.
+# Whether the frames of windows $1 and $2 are side by side; says where they are in $complaint.
 SideBySide() {
     local a b al at aw ah bl bt bw bh frame l t w h
     read -r al at aw ah <<<"$(FrameOf "$1")"
@@ -51,7 +52,6 @@ WaitSideBySide() {
     done
     Fail "$3 overlap or leave the screen ($where): $complaint"
 }
-where=${manager:-the bare display}
 
 # Both dialogs; the host is the copy whose dialog is on the left.
 for ((i = 0; i < wait_limit * 10; i++)); do
