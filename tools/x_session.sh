@@ -1,6 +1,7 @@
 # Helpers for scripts that drive the program in a private X display with xdotool, as a
 # player would. Sourced by the end-to-end and start tests and by tools/screenshots. Every
-# helper fails the script (exit 1) when what it waits for does not come.
+# helper fails the script (exit 1) when what it waits for does not come, except PlayPair and
+# those it uses, which tools/play --pair runs on the player's own display.
 
 wait_limit=${WAIT_LIMIT:-30}   # seconds to wait for anything the program should show
 
@@ -64,7 +65,7 @@ StopDisplay() {
     local pid
     for pid in "${wm_pid:-}" "${xvfb_pid:-}"; do
         if [[ -n $pid ]]; then
-            kill "$pid" 2>/dev/null
+            kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
         fi
     done
@@ -84,7 +85,7 @@ KeepTidy() {
 
 EndSession() {
     if [[ -n $program_pid ]]; then
-        kill "$program_pid" 2>/dev/null
+        kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
     fi
     StopDisplay
@@ -174,4 +175,85 @@ WaitForPixel() {
         sleep 0.1
     done
     Fail "pixel ($x, $y) is $seen, not #$colour"
+}
+
+# Starts two copies of the program $1 for one person to play both sides, as tools/play --pair
+# does, and returns once both have ended, with the first code other than 0. Each copy centres
+# its windows on the screen, so the two would open on the very same spot: on X11 each copy's
+# start-up dialog, and then its main window, is moved into a half of the screen of its own as it
+# opens, the first copy's to the left and the second's to the right.
+PlayPair() {
+    local copies=() half copy code status=0
+    for half in 0 1; do
+        "$1" &
+        copies+=($!)
+        if [[ -n ${DISPLAY:-} ]]; then
+            PlaceCopy "${copies[half]}" "$half" &
+        fi
+    done
+    for copy in "${copies[@]}"; do
+        code=0
+        wait "$copy" || code=$?
+        ((status)) || status=$code
+    done
+    wait
+    return "$status"
+}
+
+# Moves the windows of the copy whose process id is $1 into the half $2 of the screen (0 the
+# left, 1 the right) as they open: its start-up dialog, then its main window. Returns once the
+# main window is in place, or the copy has ended.
+PlaceCopy() {
+    local pid=$1 half=$2 caption window
+    for caption in 登录 墨竹网络五子棋; do
+        window=
+        while [[ -z $window ]]; do
+            kill -0 "$pid" 2>/dev/null || return 0
+            window=$(WindowsOf "$pid" "$caption" | head -n1)
+            [[ -n $window ]] || sleep 0.1
+        done
+        KeepInHalf "$window" "$half"
+    done
+}
+
+# Moves window $1 so that its frame is centred in the half $2 of the screen's work area, and
+# keeps it there until it has stayed for a second: the program centres its windows itself as
+# they open, and again once the window manager has told their frames.
+KeepInHalf() {
+    local window=$1 half=$2 area_left area_top area_width area_height left top width height
+    local client_left client_top target_left target_top stayed=0 i
+    read -r area_left area_top area_width area_height <<<"$(WorkArea)"
+    for ((i = 0; i < wait_limit * 10 && stayed < 10; i++)); do
+        xwininfo -id "$window" >/dev/null 2>&1 || return 0
+        read -r left top width height <<<"$(FrameOf "$window")"
+        target_left=$((area_left + half * area_width / 2 + (area_width / 2 - width) / 2))
+        target_left=$((target_left < area_left ? area_left : target_left))
+        ((target_left + width <= area_left + area_width)) ||
+            target_left=$((area_left + area_width - width))
+        target_top=$((area_top + (area_height - height) / 2))
+        if ((left == target_left && top == target_top)); then
+            stayed=$((stayed + 1))
+        else
+            stayed=0
+            # The program's windows keep their place as the window manager frames them: the
+            # position asked for is the client area's.
+            read -r client_left client_top _ <<<"$(ClientAreaOf "$window")"
+            xdotool windowmove "$window" $((client_left + target_left - left)) \
+                $((client_top + target_top - top)) 2>/dev/null || return 0
+        fi
+        sleep 0.1
+    done
+}
+
+# Prints the part of the screen that panels leave to windows as "LEFT TOP WIDTH HEIGHT": the
+# work area a window manager announces, else the whole screen.
+WorkArea() {
+    local area left top width height
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.* = //p')
+    if [[ -n $area ]]; then
+        IFS=', ' read -r left top width height _ <<<"$area"
+        echo "$left $top $width $height"
+    else
+        xdotool getdisplaygeometry | awk '{ print 0, 0, $1, $2 }'
+    fi
 }

@@ -2,8 +2,10 @@
 # The Debian package that CPack builds from this build: its control data name the package and
 # version, it depends on the package of every library the program loads, on the Qt platform
 # plugins and on the CJK font, it recommends the mDNS responder, it holds exactly the installed
-# files under /usr, and its copyright file says, machine-readably, that all of it is under the
-# GPL, version 3 or later.
+# files, laid out as Debian's games are (the program in /usr/games, which its desktop entry
+# starts, a manual page and a changelog of this version), its copyright file says,
+# machine-readably, that all of it is under the GPL, version 3 or later, and lintian finds no
+# error and nothing to warn of.
 # Usage: debian_package_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
 source "$(dirname "$0")/package_test_arguments.sh" "$@"
@@ -50,7 +52,8 @@ OwnerOf() {
     Fail "no package owns $1"
 }
 dpkg-deb -x "$deb" "$work/root"
-program=$work/root/usr/bin/mozhu-gomoku
+program=$work/root/usr/games/mozhu-gomoku
+[[ -x $program ]] || Fail "the package has no program in /usr/games, where Debian's games go"
 resolved=$(ldd "$program")
 for needed in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(awk -v name="$needed" '$1 == name && $2 == "=>" { print $3 }' <<<"$resolved")
@@ -59,8 +62,9 @@ for needed in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p');
 done
 
 # Regular files only; the folders come with them.
-expected=(./usr/bin/mozhu-gomoku "./usr/share/applications/$app_id.desktop"
-    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/doc/mozhu-gomoku/copyright)
+expected=(./usr/games/mozhu-gomoku "./usr/share/applications/$app_id.desktop"
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/doc/mozhu-gomoku/copyright
+    ./usr/share/doc/mozhu-gomoku/changelog.gz ./usr/share/man/man6/mozhu-gomoku.6.gz)
 for size in "${sizes[@]}"; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -78,5 +82,18 @@ copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
     Fail "the copyright file does not put all files under GPL-3+"
 [[ $(sed -n '/^License: GPL-3+$/,/^$/p' "$copyright") == *'"/usr/share/common-licenses/GPL-3"'* ]] ||
     Fail "the copyright file's licence paragraph does not point at the licence's text"
+
+# The desktop entry starts the packaged program by its path: /usr/games is on the players' PATH
+# in Debian, but not on every session's.
+exec=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/$app_id.desktop")
+[[ $exec == /usr/games/mozhu-gomoku ]] || Fail "the desktop entry starts '$exec', not /usr/games/mozhu-gomoku"
+
+gzip -dc "$work/root/usr/share/doc/mozhu-gomoku/changelog.gz" >"$work/changelog"
+changed=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changed == "$version" ]] || Fail "the changelog's latest version is '$changed', the package's $version"
+
+command -v lintian >/dev/null || Fail "lintian is not installed (Debian package lintian)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    Fail "lintian finds fault with the package:"$'\n'"$(grep -v 'root privileges' "$work/lintian.log")"
 
 echo "PASS: $(basename "$deb"), Depends: $(Field Depends); Recommends: $(Field Recommends)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: exactly the program, the desktop entry, the
-# metainfo, the theme icons and the copyright file arrive, the desktop entry and the metainfo pass the desktop's
+# metainfo, the theme icons, the manual page, the copyright file and the changelog arrive, the desktop entry and the metainfo pass the desktop's
 # validators offline, and each names what was installed beside it.
 # Usage: install_tree_test.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
@@ -12,7 +12,8 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 desktop=share/applications/$app_id.desktop
 metainfo=share/metainfo/$app_id.metainfo.xml
-expected=(bin/mozhu-gomoku "$desktop" "$metainfo" share/doc/mozhu-gomoku/copyright)
+expected=(bin/mozhu-gomoku "$desktop" "$metainfo" share/man/man6/mozhu-gomoku.6.gz
+    share/doc/mozhu-gomoku/copyright share/doc/mozhu-gomoku/changelog.gz)
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done

@@ -202,5 +202,7 @@ RigCleanup() {
     for pid in "${rig_pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    [[ -n $rig_work ]] && rm -rf "$rig_work"
+    # It runs as a trap under set -e: a test that skipped before building anything must still
+    # end with its own code.
+    [[ -z $rig_work ]] || rm -rf "$rig_work"
 }
