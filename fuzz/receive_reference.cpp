@@ -146,7 +146,7 @@ private:
             receipt_.cells[column][row] = Black;
             End(false, whiteFive);
         } else if (receipt_.cells[column][row] == own_) {
-            Place(column, row, Black, BlackStoneIcon, "双方同时落子，以黑棋为准");
+            Place(column, row, Black, BlackStoneIcon, "双方同时落子");
             End(FiveThrough(receipt_, column, row, Black), won_);
             if (!over_) {
                 receipt_.notices << QStringLiteral(

@@ -234,7 +234,7 @@ void Match::SettleSameCell(int column, int row) {
     }
     window_.DrawStone(column, row, Black);
     board_.SetCell(column, row, Black);
-    window_.AddStatus(MoveText(column, row) + QStringLiteral("双方同时落子，以黑棋为准"),
+    window_.AddStatus(MoveText(column, row) + QStringLiteral("双方同时落子"),
                       BlackStoneIcon);
     // Our five, if we had one, was made with the stone that gave way.
     if (!EndAfterReceived(board_.HasFive(Black), state_.Won)) {

@@ -362,7 +362,7 @@ void MatchTest::bothOnTheSameCellLeaveTheHostsStone() {
     QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, White}, {5, 5, Black}}));
     QCOMPARE(match->GetBoard().CellAt(5, 5), Black);
     QCOMPARE(window.statuses.back(),
-             (Status{QStringLiteral("(5,5)双方同时落子，以黑棋为准"), BlackStoneIcon}));
+             (Status{QStringLiteral("(5,5)双方同时落子"), BlackStoneIcon}));
     QCOMPARE(window.notices, QStringList{kSameCell});
     QVERIFY(!match->State().MovePending);
     QCOMPARE(window.closeCount, 0);
