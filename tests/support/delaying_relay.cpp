@@ -5,11 +5,12 @@
 // Usage: match-test-relay PORT MILLISECONDS NETWORK_NAMESPACE
 // Listens on PORT of every address of its own network namespace and prints "listening". It takes
 // one connection, connects for it to 127.0.0.1:PORT in the network namespace named by the file
-// (such as /proc/PID/ns/net), and passes every piece read on either connection to the other
-// MILLISECONDS after it arrived, in order, printing a line for each: "near>far" (from the
-// connection it took) or "far>near", the bytes, and the milliseconds since both connections stood
-// at which it was read and passed on. An orderly close is passed on in turn, as "(closed)"; it
-// ends once both directions are closed, or at once when either connection fails.
+// (such as /proc/PID/ns/net) and prints "connected". Then it passes every piece read on either
+// connection to the other MILLISECONDS after it arrived, in order, printing a line for each:
+// "near>far" (from the connection it took) or "far>near", the bytes, "read" and the milliseconds
+// since both connections stood at which it was read, "passed" and those at which it was passed
+// on. An orderly close is passed on in turn, as "(closed)"; it ends once both directions are
+// closed, or at once when either connection fails.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
