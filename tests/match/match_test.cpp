@@ -457,6 +457,9 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
         return white;
     };
     PlaySteps(steps);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(receivedStones(), received);
     QCOMPARE(errors, reported);
     QCOMPARE(window.notices, QStringList());
@@ -503,6 +506,9 @@ void MatchTest::afterOurFiveOnlyAMoveThatCrossedItIsApplied() {
     QFETCH(std::vector<Stone>, applied);
     StartHostWithOpponent();
     PlaySteps(steps);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(window.stones.size(), std::size_t(steps.size()));
     const auto deliver = [&] {
         for (const QString& read : reads) {
