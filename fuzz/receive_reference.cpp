@@ -60,7 +60,7 @@ public:
           ownIcon_(guest_ ? WhiteStoneIcon : BlackStoneIcon) {}
 
     void Press(int column, int row) {
-        if (over_) {
+        if (won_ || over_) {
             return;
         }
         if (receipt_.cells[column][row] != Empty) {
@@ -78,7 +78,8 @@ public:
         if (FiveThrough(receipt_, column, row, own_)) {
             receipt_.notices << QStringLiteral("恭喜你，你已经胜出！！！");
             ++receipt_.closeCount;
-            over_ = true;
+            won_ = true;
+            over_ = taken_ >= ownMoves_;
         }
         pending_ = true;
     }
@@ -138,20 +139,44 @@ private:
             return false;
         }
         ++taken_;
-        Place(column, row, colour_, icon_);
-        if (FiveThrough(receipt_, column, row, colour_)) {
-            receipt_.notices << QStringLiteral("你输了，请再接再厉！！！");
-            ++receipt_.closeCount;
-            over_ = true;
-        }
         pending_ = false;
+        if (receipt_.cells[column][row] == own_ && !guest_) {
+            receipt_.cells[column][row] = White;
+            const bool whiteFive = FiveThrough(receipt_, column, row, White);
+            receipt_.cells[column][row] = Black;
+            End(false, whiteFive);
+        } else if (receipt_.cells[column][row] == own_) {
+            Place(column, row, Black, BlackStoneIcon, "双方同时落子");
+            End(FiveThrough(receipt_, column, row, Black), won_);
+            if (!over_) {
+                receipt_.notices << QStringLiteral(
+                    "对方与你同时在此落子，以黑棋为准，请重新落子。");
+            }
+        } else {
+            Place(column, row, colour_, icon_);
+            End(FiveThrough(receipt_, column, row, colour_), false);
+        }
         return true;
     }
 
-    void Place(int column, int row, CellValue colour, StatusIcon icon) {
+    void End(bool opponentsFive, bool voidedFive) {
+        if (voidedFive || (opponentsFive && won_)) {
+            receipt_.notices << QStringLiteral("双方同时落子，胜负难分，本局和棋！！！");
+            receipt_.closeCount += won_ ? 0 : 1;
+        } else if (opponentsFive) {
+            receipt_.notices << QStringLiteral("你输了，请再接再厉！！！");
+            ++receipt_.closeCount;
+        } else if (!won_) {
+            return;
+        }
+        over_ = true;
+    }
+
+    void Place(int column, int row, CellValue colour, StatusIcon icon, const char* note = "") {
         receipt_.stones.push_back({column, row, colour});
         receipt_.cells[column][row] = colour;
-        receipt_.statuses.push_back({QString::fromStdString(MoveText(column, row)), icon});
+        receipt_.statuses.push_back(
+            {QString::fromStdString(MoveText(column, row)) + QString::fromUtf8(note), icon});
     }
 
     const bool guest_;
@@ -163,6 +188,7 @@ private:
     int taken_ = 0;
     int ownMoves_ = 0;
     bool pending_ = false;
+    bool won_ = false;
     bool over_ = false;
     ExpectedReceipt receipt_;
 };

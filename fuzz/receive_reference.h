@@ -28,12 +28,20 @@ struct ReceiveStep {
 // - a message that breaks the field rule, names a cell off the board, comes while the
 //   opponent is already a move ahead of ours, or lands on one of the opponent's own stones, is
 //   reported, and with it every byte still unused is dropped;
-// - any other is the opponent's move: drawn, stored over whatever the cell held, listed,
-//   and, when it makes five, followed by the losing notice and the close;
+// - any other is the opponent's move, and frees our next press. On an empty cell it is drawn,
+//   stored and listed. On our own stone both moved there at once, and the host's stone stands:
+//   the host changes nothing; the guest draws and stores the host's stone there, listed with
+//   "双方同时落子" after the move text, and, unless the game ends, shows the notice
+//   "对方与你同时在此落子，以黑棋为准，请重新落子。";
+// - the game ends in a draw, "双方同时落子，胜负难分，本局和棋！！！", when the opponent's move
+//   makes its five after ours, or the guest's stone that gave way had made, or would have
+//   made, white's five; otherwise, when the opponent's move makes its five, in the losing
+//   notice; each with the close, unless our winning notice brought it already;
 // - a press on a taken cell, or while our move waits for the opponent's, brings its notice and
 //   nothing else; any other is our move: drawn, stored, listed, sent, and when it makes five
 //   followed by the winning notice and the close;
-// - after the losing or winning notice or the refusal nothing more is taken nor played.
+// - after our five only the opponent's move while it is a move behind ours is still taken;
+//   after it, the losing notice, a draw or the refusal nothing more is taken nor played.
 struct ExpectedReceipt {
     std::vector<FakeMatchWindow::Stone> stones;
     std::vector<FakeMatchWindow::Status> statuses;

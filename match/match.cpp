@@ -44,7 +44,7 @@ void Match::FormShow(int mode) {
 }
 
 void Match::PlayLocalMove(int column, int row) {
-    if (state_.Over) {
+    if (state_.Won || state_.Over) {
         return;
     }
     if (board_.CellAt(column, row) != Empty) {
@@ -67,12 +67,14 @@ void Match::PlayLocalMove(int column, int row) {
     AddMoveLine(column, row, sides_.ownIcon);
     connection->SendText(EncodeMove(column, row));
     ++state_.OwnMoves;
+    state_.MovePending = true;
     if (board_.HasFive(sides_.own)) {
-        state_.Over = true;
+        state_.Won = true;
+        // A move the opponent made before ours reached it may still be on its way.
+        state_.Over = state_.ReceivedMoves >= state_.OwnMoves;
         window_.ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
         window_.CloseWindow();
     }
-    state_.MovePending = true;
 }
 
 MatchConnection* Match::OpenMoveConnection() {
@@ -199,24 +201,65 @@ void Match::ApplyRemoteMove(const std::string& text) {
     if (!Board::Contains(move.column, move.row)) {
         throw RefusedMove(move, "is outside the board");
     }
-    // What no peer that keeps its turn lock can send. Both moving onto the same cell at once
-    // can happen, and the opponent's stone then replaces ours.
+    // What no peer that keeps its turn lock can send.
     if (state_.ReceivedMoves > state_.OwnMoves) {
         throw RefusedMove(move, "is out of turn");
     }
-    if (board_.CellAt(move.column, move.row) == colour) {
+    const CellValue held = board_.CellAt(move.column, move.row);
+    if (held == colour) {
         throw RefusedMove(move, "lands on the sender's own stone");
+    }
+    ++state_.ReceivedMoves;
+    state_.MovePending = false;
+    // A copy that keeps the rules never moves onto a stone it has seen: both moved there at once.
+    if (held == sides_.own) {
+        SettleSameCell(move.column, move.row);
+        return;
     }
     window_.DrawStone(move.column, move.row, colour);
     board_.SetCell(move.column, move.row, colour);
     AddMoveLine(move.column, move.row, sides_.opponentIcon);
-    ++state_.ReceivedMoves;
-    if (board_.HasFive(colour)) {
+    EndAfterReceived(board_.HasFive(colour), false);
+}
+
+// Each copy settles it from what it holds, and both alike: the host's black stone stands, and
+// the guest's move counts as played.
+void Match::SettleSameCell(int column, int row) {
+    if (!state_.IsGuest) {
+        // Had the guest's stone made five, the guest's copy has told its player so.
+        Board withTheirs = board_;
+        withTheirs.SetCell(column, row, White);
+        EndAfterReceived(false, withTheirs.HasFive(White));
+        return;
+    }
+    window_.DrawStone(column, row, Black);
+    board_.SetCell(column, row, Black);
+    window_.AddStatus(MoveText(column, row) + QStringLiteral("双方同时落子"),
+                      BlackStoneIcon);
+    // Our five, if we had one, was made with the stone that gave way.
+    if (!EndAfterReceived(board_.HasFive(Black), state_.Won)) {
+        window_.ShowNotice(QStringLiteral("对方与你同时在此落子，以黑棋为准，请重新落子。"));
+    }
+}
+
+bool Match::EndAfterReceived(bool opponentsFive, bool voidedFive) {
+    if (voidedFive || (opponentsFive && state_.Won)) {
+        // Both fives came at once, or the guest's on a cell where the host's stone stands: no
+        // one won alone, and the other copy, which sees the same, calls it a draw too.
+        state_.Over = true;
+        window_.ShowNotice(QStringLiteral("双方同时落子，胜负难分，本局和棋！！！"));
+        // After our five the window is already to close once its boxes are dismissed.
+        if (!state_.Won) {
+            window_.CloseWindow();
+        }
+    } else if (opponentsFive) {
         state_.Over = true;
         window_.ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
         window_.CloseWindow();
+    } else if (state_.Won) {
+        state_.Over = true;  // our five stands; nothing later can have crossed it
     }
-    state_.MovePending = false;
+    return state_.Over;
 }
 
 void Match::AnnounceGame() {

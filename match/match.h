@@ -28,11 +28,15 @@ struct MatchState {
     bool MovePending = false;
     // The host has accepted its opponent; every later connection is refused. Never cleared.
     bool Connected = false;
-    // The game is over: a five was found, or the host refused the guest. Nothing received is
-    // applied any more, and presses do nothing while the window waits to close.
+    // Our move made five: presses do nothing while the window waits to close. The opponent may
+    // have moved before that move reached it, and that one move is still applied.
+    bool Won = false;
+    // Nothing received is applied any more: the game has ended, or the host refused the guest.
+    // Presses do nothing.
     bool Over = false;
-    // The moves sent and the opponent's moves applied. The opponent's turn lock lets it move
-    // again only once our move has reached it, so it is never more than one move ahead.
+    // The moves sent and the opponent's moves played, a void one too (see ApplyRemoteMove).
+    // The opponent's turn lock lets it move again only once our move has reached it, so it is
+    // never more than one move ahead; behind us by one, it may have a move on the way.
     int OwnMoves = 0;
     int ReceivedMoves = 0;
 };
@@ -85,6 +89,12 @@ private:
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove();
     void ApplyRemoteMove(const std::string& text);
+    // Both players moved onto the cell at once, each before the other's stone had arrived.
+    void SettleSameCell(int column, int row);
+    // Ends the game when the opponent's move just played decides it: its five, or the five that
+    // the guest's stone made, or would have made, on a cell where the host's stone stands. True
+    // when nothing more is applied.
+    bool EndAfterReceived(bool opponentsFive, bool voidedFive);
     // The waiting host is announced on the local network under the machine's name, from
     // the start of listening until its opponent is accepted (or the match ends).
     void AnnounceGame();

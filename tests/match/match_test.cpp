@@ -6,8 +6,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "rules/move_message.h"
 #include "tests/support/direct_transport.h"
 #include "tests/support/fake_match_window.h"
 #include "toolkit/core/exception_guard.h"
@@ -22,6 +24,8 @@ const QString kWon = QStringLiteral("恭喜你，你已经胜出！！！");
 const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
 const QString kRefused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
 const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
+const QString kDraw = QStringLiteral("双方同时落子，胜负难分，本局和棋！！！");
+const QString kSameCell = QStringLiteral("对方与你同时在此落子，以黑棋为准，请重新落子。");
 // The name the peers' addresses look up to.
 const QString kPeerName = QStringLiteral("peer.example");
 
@@ -31,6 +35,61 @@ using Status = FakeMatchWindow::Status;
 QString HostLine(const QString& event, const QString& name = kPeerName) {
     return QStringLiteral("主机") + name + event;
 }
+
+// One of two copies that play each other in process: its window, its twin of the network and
+// its match, and the connection on which it hears the other copy.
+struct Copy {
+    FakeMatchWindow window;
+    DirectTransport network;
+    Match match{window, network, GamePort};
+    DirectConnection* link = nullptr;
+
+    void Play(const Move& move) {
+        Guard([&] { match.PlayLocalMove(move.column, move.row); });
+    }
+    // What this copy has sent and the other has not received yet arrives there, in one read.
+    void SendTo(Copy& other) {
+        const std::string bytes = link->TakeSent();
+        if (!bytes.empty()) {
+            other.link->Deliver(bytes);
+        }
+    }
+};
+
+// "column,row"
+Move CellOf(const QString& text) {
+    const QStringList numbers = text.split(',');
+    return {numbers[0].toInt(), numbers[1].toInt()};
+}
+
+QChar Mark(CellValue value) {
+    return value == Black ? 'B' : value == White ? 'W' : '.';
+}
+
+// One line per row: "B", "W" or "." for each column.
+QStringList Picture(const Board& board) {
+    QStringList rows;
+    for (int row = 1; row <= Board::Size; ++row) {
+        QString line;
+        for (int column = 1; column <= Board::Size; ++column) {
+            line += Mark(board.CellAt(column, row));
+        }
+        rows << line;
+    }
+    return rows;
+}
+
+// The board as the window shows it: each cell with the last stone drawn on it.
+QStringList Picture(const FakeMatchWindow& window) {
+    Board drawn;
+    for (const FakeMatchWindow::Stone& stone : window.stones) {
+        drawn.SetCell(stone.column, stone.row, stone.value);
+    }
+    return Picture(drawn);
+}
+
+// How the two crossing moves reach the other copies.
+enum class Arrival { HostsFirst, GuestsFirst, UnderTheNotices };
 
 }  // namespace
 
@@ -51,13 +110,14 @@ private slots:
     void hostMovesAndReceivesUnderTheTurnLock();
     void occupiedCellIsRefusedBeforeTheLock();
     void eitherSideMayMoveFirstAndBothAtOnce();
-    void bothOnTheSameCellLeaveTheOpponentsStone();
+    void bothOnTheSameCellLeaveTheHostsStone();
     void movesArriveWhateverTheReadsCutThem();
     void textThatIsNotAMoveIsReportedAndDropsTheRest();
     void movesOutsideTheBoardNeverReachIt();
     void movesNoPeerKeepingItsLockCouldSendAreRefused_data();
     void movesNoPeerKeepingItsLockCouldSendAreRefused();
-    void nothingReceivedIsAppliedOnceTheGameIsWon();
+    void afterOurFiveOnlyAMoveThatCrossedItIsApplied_data();
+    void afterOurFiveOnlyAMoveThatCrossedItIsApplied();
     void hostWinsAndTheWindowCloses();
     void hostLosesAndTheWindowCloses();
     void opponentResetIsReportedAndLeavesNoDanglingSocket();
@@ -72,6 +132,10 @@ private slots:
     void guestTakesTheRejectionWordOnlyWhenExact();
     void guestAppliesAMoveWhileItsNoticeIsUp();
 
+    // A host and a guest, each playing its opponent's moves as the other sends them
+    void crossingMovesLeaveBothCopiesAlike_data();
+    void crossingMovesLeaveBothCopiesAlike();
+
 private:
     void StartHost();
     // Starts a host and connects an opponent to it.
@@ -79,6 +143,8 @@ private:
     void StartGuest();
     // Four stones each, answered in turn: ours along row 1, the opponent's along row 2.
     void PlayFourEach();
+    // Each step "@column,row" is a local move; any other is one read from the opponent.
+    void PlaySteps(const QStringList& steps);
     void Play(int column, int row) {
         Guard([&] { match->PlayLocalMove(column, row); });
     }
@@ -126,6 +192,20 @@ void MatchTest::PlayFourEach() {
         Play(column, 1);
         opponent->Deliver((QByteArray::number(column).rightJustified(2, '0') + "02").toStdString());
         QCOMPARE(window.stones.size(), std::size_t(2 * column));
+    }
+}
+
+void MatchTest::PlaySteps(const QStringList& steps) {
+    for (const QString& step : steps) {
+        if (step.startsWith('@')) {
+            const QStringList cell = step.mid(1).split(',');
+            Play(cell[0].toInt(), cell[1].toInt());
+            continue;
+        }
+        // Each read is taken as a move, or reported.
+        const int seen = match->State().ReceivedMoves + int(errors.size());
+        opponent->Deliver(step.toStdString());
+        QVERIFY(match->State().ReceivedMoves + int(errors.size()) > seen);
     }
 }
 
@@ -259,13 +339,34 @@ void MatchTest::eitherSideMayMoveFirstAndBothAtOnce() {
     QCOMPARE(errors, QStringList());
 }
 
-void MatchTest::bothOnTheSameCellLeaveTheOpponentsStone() {
+// Each copy had placed its stone before the other's arrived; both keep the host's.
+void MatchTest::bothOnTheSameCellLeaveTheHostsStone() {
+    // The host keeps its stone and lists nothing more; the opponent's move counts as played.
     StartHostWithOpponent();
     Play(5, 5);
     opponent->Deliver("0505");
-    QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, Black}, {5, 5, White}}));
-    QCOMPARE(match->GetBoard().CellAt(5, 5), White);
+    QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, Black}}));
+    QCOMPARE(match->GetBoard().CellAt(5, 5), Black);
+    QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(5,5)"), BlackStoneIcon}));
+    QCOMPARE(window.notices, QStringList());
     QVERIFY(!match->State().MovePending);
+
+    // The guest draws the host's stone over its own, says so on a line and in a notice, and may
+    // move again.
+    cleanup();
+    init();
+    StartGuest();
+    network->Establish();
+    Play(5, 5);
+    opponent->Deliver("0505");
+    QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, White}, {5, 5, Black}}));
+    QCOMPARE(match->GetBoard().CellAt(5, 5), Black);
+    QCOMPARE(window.statuses.back(),
+             (Status{QStringLiteral("(5,5)双方同时落子"), BlackStoneIcon}));
+    QCOMPARE(window.notices, QStringList{kSameCell});
+    QVERIFY(!match->State().MovePending);
+    QCOMPARE(window.closeCount, 0);
+    QCOMPARE(errors, QStringList());
 }
 
 void MatchTest::movesArriveWhateverTheReadsCutThem() {
@@ -335,6 +436,10 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused_data() {
     QTest::newRow("one crossing ours and one answering it, but not a third")
         << QStringList{"@9,9", "010101020103"} << std::vector<Stone>{{1, 1, White}, {1, 2, White}}
         << QStringList{QStringLiteral("Received move (1,3) is out of turn")};
+    // It had not seen our stone there: the move crossed ours, and counts though ours stands.
+    QTest::newRow("a move onto our stone counts as its move")
+        << QStringList{"@9,9", "0909", "0101", "0102"} << std::vector<Stone>{{1, 1, White}}
+        << QStringList{QStringLiteral("Received move (1,2) is out of turn")};
     QTest::newRow("a move onto one of its own stones")
         << QStringList{"0101", "@9,9", "0101"} << std::vector<Stone>{{1, 1, White}}
         << QStringList{QStringLiteral("Received move (1,1) lands on the sender's own stone")};
@@ -351,15 +456,9 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
                      [](const Stone& stone) { return stone.value == White; });
         return white;
     };
-    for (const QString& step : steps) {
-        if (step.startsWith('@')) {
-            const QStringList cell = step.mid(1).split(',');
-            Play(cell[0].toInt(), cell[1].toInt());
-            continue;
-        }
-        const std::size_t seen = window.stones.size() + std::size_t(errors.size());
-        opponent->Deliver(step.toStdString());
-        QVERIFY(window.stones.size() + std::size_t(errors.size()) > seen);
+    PlaySteps(steps);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     QCOMPARE(receivedStones(), received);
     QCOMPARE(errors, reported);
@@ -376,23 +475,62 @@ void MatchTest::movesNoPeerKeepingItsLockCouldSendAreRefused() {
     QCOMPARE(errors, reported);
 }
 
-void MatchTest::nothingReceivedIsAppliedOnceTheGameIsWon() {
+void MatchTest::afterOurFiveOnlyAMoveThatCrossedItIsApplied_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("underTheNotice");
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<std::vector<Stone>>("applied");
+    // Ours along row 1, the opponent's along row 2; our fifth stone, (5,1), makes five.
+    const QStringList weLead{"@1,1", "0102", "@2,1", "0202", "@3,1", "0302", "@4,1", "0402"};
+    const QStringList theyLead{"0102", "@1,1", "0202", "@2,1", "0302",
+                               "@3,1", "0402", "@4,1", "0602"};
+    for (const bool underTheNotice : {true, false}) {
+        const char* when = underTheNotice ? "under the notice" : "after it";
+        // The opponent had our four stones only when it moved.
+        QTest::addRow("the move that crossed ours, and nothing after it, %s", when)
+            << weLead << underTheNotice << QStringList{"0902", "1002"}
+            << std::vector<Stone>{{9, 2, White}};
+        QTest::addRow("the same in one read, %s", when)
+            << weLead << underTheNotice << QStringList{"09021002"}
+            << std::vector<Stone>{{9, 2, White}};
+        // Its lock held it until our fifth arrived: nothing it sends can have crossed that.
+        QTest::addRow("none when the opponent was a move ahead, %s", when)
+            << theyLead << underTheNotice << QStringList{"0702"} << std::vector<Stone>{};
+    }
+}
+
+void MatchTest::afterOurFiveOnlyAMoveThatCrossedItIsApplied() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, underTheNotice);
+    QFETCH(QStringList, reads);
+    QFETCH(std::vector<Stone>, applied);
     StartHostWithOpponent();
-    PlayFourEach();
+    PlaySteps(steps);
     if (QTest::currentTestFailed()) {
         return;
     }
-    // The opponent's move crosses the winning one and arrives while the notice is up.
-    window.whileNoticeIsUp = [&] { opponent->Deliver("0502"); };
+    QCOMPARE(window.stones.size(), std::size_t(steps.size()));
+    const auto deliver = [&] {
+        for (const QString& read : reads) {
+            opponent->Deliver(read.toStdString());
+        }
+    };
+    if (underTheNotice) {
+        window.whileNoticeIsUp = deliver;
+    }
     Play(5, 1);
+    if (!underTheNotice) {
+        deliver();
+    }
     QCOMPARE(window.notices, QStringList{kWon});
     QCOMPARE(window.closeCount, 1);
-    QCOMPARE(window.stones.size(), std::size_t(9));
-    QCOMPARE(match->GetBoard().CellAt(5, 2), Empty);
+    const std::vector<Stone> afterTheFive(window.stones.begin() + qsizetype(steps.size()) + 1,
+                                          window.stones.end());
+    QCOMPARE(afterTheFive, applied);
     // Nor does a press change anything while the window waits to close.
     Play(6, 6);
     QCOMPARE(window.notices, QStringList{kWon});
-    QCOMPARE(window.stones.size(), std::size_t(9));
+    QCOMPARE(match->GetBoard().CellAt(6, 6), Empty);
     QCOMPARE(errors, QStringList());
 }
 
@@ -611,6 +749,142 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
     QCOMPARE(window.stones.size(), std::size_t(10));
     QCOMPARE(window.stones.back(), (Stone{1, 5, Black}));
     QCOMPARE(match->GetBoard().CellAt(19, 19), Empty);
+    QCOMPARE(errors, QStringList());
+}
+
+void MatchTest::crossingMovesLeaveBothCopiesAlike_data() {
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("hostMove");
+    QTest::addColumn<QString>("guestMove");
+    QTest::addColumn<Arrival>("arrival");
+    QTest::addColumn<QStringList>("hostNotices");
+    QTest::addColumn<QStringList>("guestNotices");
+    // Each lock lets its player move again before the other only while all their moves have
+    // crossed: the setup is rounds "host's cell/guest's cell" in which both move at once.
+    // Black along row 1, white along row 2: (5,1) makes black's five, (5,2) white's.
+    const QStringList fourEach{"1,1/1,2", "2,1/2,2", "3,1/3,2", "4,1/4,2"};
+    // Black along row 1, white down column 5: (5,1) makes both fives.
+    const QStringList crossedLines{"1,1/5,2", "2,1/5,3", "3,1/5,4", "4,1/5,5"};
+    const QStringList none;
+    const QStringList won{kWon};
+    const QStringList lost{kLost};
+    const QStringList drawn{kDraw};
+    const QStringList wonThenDrawn{kWon, kDraw};
+    const auto rows = [](const char* name, const QStringList& setup, const char* hostMove,
+                         const char* guestMove, const QStringList& hostNotices,
+                         const QStringList& guestNotices) {
+        const std::pair<Arrival, const char*> arrivals[] = {
+            {Arrival::HostsFirst, "the host's move arrives first"},
+            {Arrival::GuestsFirst, "the guest's move arrives first"},
+            {Arrival::UnderTheNotices, "each arrives while the notice of a press is up"}};
+        for (const auto& [arrival, how] : arrivals) {
+            QTest::addRow("%s; %s", name, how) << setup << QString(hostMove) << QString(guestMove)
+                                               << arrival << hostNotices << guestNotices;
+        }
+    };
+    rows("different cells", fourEach, "10,10", "11,11", none, none);
+    rows("the same cell", fourEach, "10,10", "10,10", none, QStringList{kSameCell});
+    rows("the same cell at the start", none, "10,10", "10,10", none, QStringList{kSameCell});
+    rows("the same cell, which would make white's five", fourEach, "5,2", "5,2", drawn,
+         wonThenDrawn);
+    rows("the same cell, which makes black's five", fourEach, "5,1", "5,1", won, lost);
+    rows("the same cell, which makes both fives", crossedLines, "5,1", "5,1", wonThenDrawn,
+         wonThenDrawn);
+    rows("black's five and a white move", fourEach, "5,1", "10,10", won, lost);
+    rows("white's five and a black move", fourEach, "10,10", "5,2", lost, won);
+    rows("both fives", fourEach, "5,1", "5,2", wonThenDrawn, wonThenDrawn);
+}
+
+// Both players move before either has the other's move: the two copies end with one board and
+// one outcome, whatever order the moves arrive in.
+void MatchTest::crossingMovesLeaveBothCopiesAlike() {
+    QFETCH(QStringList, setup);
+    QFETCH(QString, hostMove);
+    QFETCH(QString, guestMove);
+    QFETCH(Arrival, arrival);
+    QFETCH(QStringList, hostNotices);
+    QFETCH(QStringList, guestNotices);
+    // Only the end of the game brings the host a notice.
+    const bool over = !hostNotices.isEmpty();
+    Copy host;
+    Copy guest;
+    Guard([&] { host.match.FormShow(0); });
+    host.link = host.network.Accept(kPeerName);
+    Guard([&] { guest.match.FormShow(1); });
+    guest.link = &guest.network.Establish();
+    for (const QString& round : setup) {
+        host.Play(CellOf(round.section('/', 0, 0)));
+        guest.Play(CellOf(round.section('/', 1, 1)));
+        host.SendTo(guest);
+        guest.SendTo(host);
+    }
+    QCOMPARE(host.window.stones.size(), std::size_t(2 * setup.size()));
+    QCOMPARE(Picture(host.match.GetBoard()), Picture(guest.match.GetBoard()));
+
+    const Move hostCell = CellOf(hostMove);
+    const Move guestCell = CellOf(guestMove);
+    switch (arrival) {
+        case Arrival::HostsFirst:
+            host.Play(hostCell);
+            guest.Play(guestCell);
+            host.SendTo(guest);
+            guest.SendTo(host);
+            break;
+        case Arrival::GuestsFirst:
+            host.Play(hostCell);
+            guest.Play(guestCell);
+            guest.SendTo(host);
+            host.SendTo(guest);
+            break;
+        case Arrival::UnderTheNotices:
+            // The guest presses while the host's notice is up, and each move arrives while the
+            // notice of the receiver's own press is still up.
+            guest.window.whileNoticeIsUp = [&] { host.SendTo(guest); };
+            host.window.whileNoticeIsUp = [&] {
+                guest.Play(guestCell);
+                guest.SendTo(host);
+            };
+            host.Play(hostCell);
+            for (Copy* copy : {&host, &guest}) {
+                if (copy->window.whileNoticeIsUp) {
+                    std::exchange(copy->window.whileNoticeIsUp, nullptr)();
+                }
+            }
+            break;
+    }
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(Picture(host.match.GetBoard()), Picture(guest.match.GetBoard()));
+    QCOMPARE(Picture(host.window), Picture(host.match.GetBoard()));
+    QCOMPARE(Picture(guest.window), Picture(guest.match.GetBoard()));
+    QCOMPARE(host.match.GetBoard().CellAt(hostCell.column, hostCell.row), Black);
+    QCOMPARE(host.match.GetBoard().CellAt(guestCell.column, guestCell.row),
+             hostMove == guestMove ? Black : White);
+    QCOMPARE(host.window.notices, hostNotices);
+    QCOMPARE(guest.window.notices, guestNotices);
+    QCOMPARE(host.window.closeCount, over ? 1 : 0);
+    QCOMPARE(guest.window.closeCount, over ? 1 : 0);
+
+    if (over) {
+        // Whatever comes later is not applied, and the game ends once.
+        host.link->Deliver("1919");
+        guest.link->Deliver("1919");
+        QCOMPARE(host.match.GetBoard().CellAt(19, 19), Empty);
+        QCOMPARE(guest.match.GetBoard().CellAt(19, 19), Empty);
+        QCOMPARE(host.window.notices, hostNotices);
+        QCOMPARE(guest.window.notices, guestNotices);
+        QCOMPARE(host.window.closeCount + guest.window.closeCount, 2);
+    } else {
+        // Both may move again, and their moves may cross again.
+        host.Play({15, 15});
+        guest.Play({16, 16});
+        host.SendTo(guest);
+        guest.SendTo(host);
+        QCOMPARE(Picture(host.match.GetBoard()), Picture(guest.match.GetBoard()));
+        QCOMPARE(guest.match.GetBoard().CellAt(15, 15), Black);
+        QCOMPARE(host.match.GetBoard().CellAt(16, 16), White);
+        QCOMPARE(host.window.notices, hostNotices);
+        QCOMPARE(guest.window.notices, guestNotices);
+    }
     QCOMPARE(errors, QStringList());
 }
 
