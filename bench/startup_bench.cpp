@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -141,18 +142,26 @@ void PrintTable(const char* setting, bool mapped, const std::vector<Program>& pr
     std::printf("goal: %s <= %.2f x dialog: %s (%.3f); peak memory <= %.2f x dialog: %s (%.3f)\n",
                 mapped ? "map" : "first frame", TimeGoal, time <= TimeGoal ? "met" : "MISSED", time,
                 MemoryGoal, memory <= MemoryGoal ? "met" : "MISSED", memory);
-    // Where the program's time goes, as its probe saw it.
-    std::printf("program start, ms after exec:");
-    for (const char* moment : {"application", "set-up", "windows", "frame"}) {
-        if (std::string(moment) == "frame" && mapped) {
-            std::printf(" mapped %.2f,", MedianOf(start, MapFigure) / 1e6);
+    // Where the time goes, as the probes saw it: each moment they print, in the order they print
+    // them, with the map before the frame.
+    for (const Program* program : {&floor, &start}) {
+        std::printf("%s, ms after exec:", program == &start ? "program start" : "minimal dialog");
+        std::vector<std::pair<double, std::string>> moments;
+        for (const auto& [moment, at] : program->runs.front().moments) {
+            std::vector<double> values;
+            for (const Run& run : program->runs) {
+                values.push_back(double(run.moments.at(moment)));
+            }
+            moments.emplace_back(Median(values), moment);
         }
-        std::vector<double> values;
-        for (const Run& run : start.runs) {
-            values.push_back(double(run.moments.at(moment)));
+        if (mapped) {
+            moments.emplace_back(MedianOf(*program, MapFigure), "mapped");
         }
-        std::printf(" %s %.2f%s", moment, Median(values) / 1e6,
-                    std::string(moment) == "frame" ? "\n" : ",");
+        std::sort(moments.begin(), moments.end());
+        for (std::size_t index = 0; index < moments.size(); ++index) {
+            std::printf(" %s %.2f%s", moments[index].second.c_str(), moments[index].first / 1e6,
+                        index + 1 < moments.size() ? "," : "\n");
+        }
     }
 }
 
