@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QShowEvent>
 #include <cmath>
@@ -51,17 +52,20 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     lsvState->setGeometry(imgChessBoard->width(), 0, lsvState->width(), imgChessBoard->height());
     // The client area fits around the two controls, and the player cannot resize it.
     setFixedSize(imgChessBoard->geometry().united(lsvState->geometry()).size());
+
+    // Qt asks every new widget to polish itself once the event loop runs; the window and its
+    // controls wait until it is shown or rendered, which polishes them all.
+    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        QCoreApplication::removePostedEvents(control, QEvent::PolishRequest);
+    }
 }
 
 TfrmMain::~TfrmMain() = default;
 
 // What the window shows is made when Qt polishes it, before it is first shown or rendered, rather
-// than at creation: the program's first frame, the start-up dialog's, waits for none of it. So
-// the window declines the polish that Qt asks of every new widget as soon as the event loop runs.
+// than at creation: the program's first frame, the start-up dialog's, waits for none of it.
 bool TfrmMain::event(QEvent* event) {
-    if (event->type() == QEvent::PolishRequest) {
-        return true;
-    }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Polish) {
         Guard([this] {
