@@ -8,7 +8,8 @@
 // session bus that answers (a private dbus-daemon, as a desktop runs one) and once with none,
 // which fails at once. The programs take turns run after run, so drift touches all alike, and each
 // run is set against the minimal dialog's run beside it: the ratios are the medians of those
-// paired ratios.
+// paired ratios. Every probe leaves its program alone for the same while after the first frame
+// before it ends, so that the peak memory counts what a program does while its dialog waits.
 //   startup_bench [RUNS]    RUNS of each program in each setting, 30 by default
 #include <sys/resource.h>
 
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -142,8 +142,8 @@ void PrintTable(const char* setting, bool mapped, const std::vector<Program>& pr
     std::printf("goal: %s <= %.2f x dialog: %s (%.3f); peak memory <= %.2f x dialog: %s (%.3f)\n",
                 mapped ? "map" : "first frame", TimeGoal, time <= TimeGoal ? "met" : "MISSED", time,
                 MemoryGoal, memory <= MemoryGoal ? "met" : "MISSED", memory);
-    // Where the time goes, as the probes saw it: each moment they print, in the order they print
-    // them, with the map before the frame.
+    // Where the time goes, as the probes saw it: the medians of the moments they print, and of
+    // the map, in the order they come.
     for (const Program* program : {&floor, &start}) {
         std::printf("%s, ms after exec:", program == &start ? "program start" : "minimal dialog");
         std::vector<std::pair<double, std::string>> moments;
