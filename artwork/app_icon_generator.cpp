@@ -1,8 +1,12 @@
-// Writes the files of the application icon, whose PNGs the program carries as its windows' icon:
+// Writes the files of the application icon:
 //   OUTPUT/hicolor/SIZExSIZE/apps/NAME.png for each SIZE given, for the desktop's icon theme;
+//   OUTPUT/rows/SIZE.rgba for each SIZE given, the same picture's rows of pixels as they lie in a
+//     Format_RGBA8888 image, top row first, with nothing before or after them, which the program
+//     carries as its windows' icon, so that it reads them without an image decoder;
 //   OUTPUT/NAME.ico with the sizes that Windows shows, for the Windows program file.
 // Usage: app-icon-generator OUTPUT NAME SIZE...
 // Exits with 0 once every file is written, otherwise with 1 and the reason on standard error.
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -24,13 +28,29 @@ bool Fail(const QString& reason) {
     return false;
 }
 
-bool WriteThemePng(const QString& output, const QString& name, int size) {
-    const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(output).arg(size);
+bool WriteThemePng(const QImage& icon, const QString& output, const QString& name) {
+    const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(output).arg(icon.width());
     if (!QDir().mkpath(folder)) {
         return Fail(QStringLiteral("cannot make %1").arg(folder));
     }
     const QString path = QStringLiteral("%1/%2.png").arg(folder, name);
-    return DrawAppIcon(size).save(path, "PNG") || Fail(QStringLiteral("cannot write %1").arg(path));
+    return icon.save(path, "PNG") || Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+bool WriteRows(const QImage& icon, const QString& output) {
+    const QString folder = output + QStringLiteral("/rows");
+    if (!QDir().mkpath(folder)) {
+        return Fail(QStringLiteral("cannot make %1").arg(folder));
+    }
+    const QImage rgba = icon.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray rows;
+    for (int y = 0; y < rgba.height(); ++y) {
+        rows.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    }
+    const QString path = QStringLiteral("%1/%2.rgba").arg(folder).arg(icon.width());
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(rows) == rows.size();
+    return written || Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
 bool WriteIco(const QString& output, const QString& name) {
@@ -63,7 +83,8 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("not an icon size: %1").arg(argument));
             return 1;
         }
-        if (!WriteThemePng(output, name, size)) {
+        const QImage icon = DrawAppIcon(size);
+        if (!WriteThemePng(icon, output, name) || !WriteRows(icon, output)) {
             return 1;
         }
     }

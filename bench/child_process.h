@@ -37,6 +37,7 @@ public:
 
     // CLOCK_MONOTONIC just before the child was spawned.
     std::int64_t SpawnedAt() const { return spawnedAt_; }
+    pid_t Pid() const { return pid_; }
 
     // The next line of its output, without the newline; none once the output has ended or the
     // timeout has passed.

@@ -3,9 +3,15 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include <cstdio>
 
 #include "monotonic_clock.h"
+
+void PrintMoment(const char* name) {
+    std::printf("%s %lld\n", name, static_cast<long long>(MonotonicNanoseconds()));
+    std::fflush(stdout);
+}
 
 FirstPaintProbe::FirstPaintProbe(QDialog& dialog) : dialog_(dialog) {
     dialog_.installEventFilter(this);
@@ -19,9 +25,8 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(
             &dialog_,
             [this] {
-                std::printf("%lld\n", static_cast<long long>(MonotonicNanoseconds()));
-                std::fflush(stdout);
-                dialog_.reject();
+                PrintMoment("frame");
+                QTimer::singleShot(SettleMilliseconds, &dialog_, &QDialog::reject);
             },
             Qt::QueuedConnection);
     }

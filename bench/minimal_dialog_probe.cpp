@@ -1,5 +1,6 @@
 // The floors of the start-up benchmark: the least a Qt Widgets program does to show a dialog,
-// one small QDialog with one label, shown modally; its first paint is printed and ends the run.
+// one small QDialog with one label, shown modally. It prints the moment the application object is
+// made, and its first paint's, which ends the run.
 //   minimal_dialog_probe           the label in Qt's default face, Latin text only
 //   minimal_dialog_probe chinese   the label in Chinese, in the face the program's windows use,
 //                                  so the cost of the CJK face alone is seen
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    PrintMoment("application");
     QDialog dialog;
     QLabel label(chinese ? QStringLiteral("墨竹网络五子棋") : QStringLiteral("Minimal dialog"),
                  &dialog);

@@ -14,6 +14,8 @@ public:
         std::string screen = "1024x768x24";
         // The CPUs the server may run on, as taskset -c takes them; empty: no pinning.
         std::string cpus;
+        // The server keeps its state when its last client leaves, instead of starting afresh.
+        bool noReset = false;
     };
 
     // Throws std::runtime_error when the server does not come up.

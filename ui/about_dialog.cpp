@@ -14,15 +14,15 @@
 #include "ui/window_font.h"
 
 TfrmAbout::TfrmAbout()
-    : TDialogForm(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint),
+    : TDialogForm(
+          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+          WindowFont()),
       SpeedButton1(NewSpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("确定"), 216,
                                   176, 49, 22)),
       Image1(new QLabel(this)),
       Label1(new QLabel(this)),
       lblInfo(new QLabel(this)) {
     setWindowTitle(QStringLiteral("关于"));
-    setFont(WindowFont());
     setFixedSize(278, 210);
 
     connect(SpeedButton1, &QToolButton::clicked, this,

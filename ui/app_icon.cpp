@@ -1,12 +1,14 @@
 #include "ui/app_icon.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
+#include <QResource>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -18,16 +20,29 @@
 
 namespace {
 
-// The build puts each size's picture into the resources as :/app_icon/SIZE.png.
+// The build puts each size's picture into the resources as :/app_icon/SIZE.rgba: its rows of
+// pixels alone, so that no image decoder is loaded for them.
 const QString kFolder = QStringLiteral(":/app_icon");
+const QString kSuffix = QStringLiteral(".rgba");
 
-// Reads a size's picture only when it is first asked for: on a platform that shows no window
-// icon none is read, and the start does not wait for them.
+QPixmap ReadRows(int side) {
+    // Stored uncompressed: the rows are read where the resource lies, without a copy.
+    const QByteArray rows =
+        QResource(kFolder + QStringLiteral("/%1").arg(side) + kSuffix).uncompressedData();
+    if (rows.size() != qsizetype(side) * side * 4) {
+        return {};
+    }
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(rows.constData()), side, side,
+                                     side * 4, QImage::Format_RGBA8888));
+}
+
+// Reads a size's picture each time it is asked for, and keeps none: each window takes its icon
+// once, when it is made, and reading the rows costs no more than a copy of them would. On a
+// platform that shows no window icon none is read.
 class ResourceIconEngine : public QIconEngine {
 public:
     // sizes: those of the pictures in kFolder, the smallest first.
-    explicit ResourceIconEngine(std::vector<int> sizes)
-        : sizes_(std::move(sizes)), pictures_(sizes_.size()) {}
+    explicit ResourceIconEngine(std::vector<int> sizes) : sizes_(std::move(sizes)) {}
 
     // The picture of the smallest size that covers the request, scaled down to it where it is
     // larger; never more than the largest picture.
@@ -36,15 +51,7 @@ public:
             return {};
         }
         const std::size_t index = Covering(size);
-        QPixmap& picture = pictures_[index];
-        if (picture.isNull()) {
-            // With the format named and no guessing from the contents, Qt's reader loads none
-            // of its image format plugins.
-            QImageReader reader(kFolder + QStringLiteral("/%1.png").arg(sizes_[index]), "png");
-            reader.setAutoDetectImageFormat(false);
-            picture = QPixmap::fromImage(reader.read());
-        }
-        QPixmap result = picture;
+        QPixmap result = ReadRows(sizes_[index]);
         const QSize actual = actualSize(size, mode, state);
         if (result.size() != actual) {
             result = result.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -91,7 +98,6 @@ private:
     }
 
     std::vector<int> sizes_;
-    std::vector<QPixmap> pictures_;
 };
 
 }  // namespace
@@ -101,7 +107,7 @@ private:
 QIcon AppIcon() {
     std::vector<int> sizes;
     for (const QString& name : QDir(kFolder).entryList(QDir::Files)) {
-        sizes.push_back(QString(name).remove(QStringLiteral(".png")).toInt());
+        sizes.push_back(QString(name).remove(kSuffix).toInt());
     }
     std::sort(sizes.begin(), sizes.end());
     return QIcon(new ResourceIconEngine(std::move(sizes)));

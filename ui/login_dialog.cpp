@@ -34,7 +34,7 @@ void SetFocus(QWidget& control) {
 }  // namespace
 
 TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
-    : TDialogForm(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TDialogForm(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint, WindowFont()),
       frmMain_(frmMain),
       frmAbout_(frmAbout),
       rbCreate(new QRadioButton(QStringLiteral("建立游戏"), this)),
@@ -49,7 +49,6 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
                               22)),
       Image1(new QLabel(this)) {
     setWindowTitle(QStringLiteral("登录"));
-    setFont(WindowFont());
     setFixedSize(263, 140);
 
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QShowEvent>
 #include <cmath>
 #include <utility>
@@ -43,25 +45,42 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
         Guard([&] { imgChessBoardMouseDown(button, x, y); });
     };
 
-    for (const StatusIcon icon : {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
-        imlChess.Add(DrawStatusIcon(icon));
-    }
     lsvState->setObjectName(QStringLiteral("lsvState"));
-    // As laid out; FormCreate then fits its height to the picture.
+    // As laid out; then fitted to the picture's height.
     lsvState->setGeometry(400, 0, 163, 401);
-    lsvState->SetSmallImages(imlChess);
-
-    Guard([this] { FormCreate(); });
-}
-
-TfrmMain::~TfrmMain() = default;
-
-void TfrmMain::FormCreate() {
     imgChessBoard->setGeometry(0, 0, 400, 400);
     lsvState->setGeometry(imgChessBoard->width(), 0, lsvState->width(), imgChessBoard->height());
     // The client area fits around the two controls, and the player cannot resize it.
     setFixedSize(imgChessBoard->geometry().united(lsvState->geometry()).size());
 
+    // Qt asks every new widget to polish itself once the event loop runs; the window and its
+    // controls wait until it is shown or rendered, which polishes them all.
+    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        QCoreApplication::removePostedEvents(control, QEvent::PolishRequest);
+    }
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// What the window shows is made when Qt polishes it, before it is first shown or rendered, rather
+// than at creation: the program's first frame, the start-up dialog's, waits for none of it.
+bool TfrmMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish) {
+        Guard([this] {
+            for (const StatusIcon icon :
+                 {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
+                imlChess.Add(DrawStatusIcon(icon));
+            }
+            lsvState->SetSmallImages(imlChess);
+            FormCreate();
+        });
+    }
+    return handled;
+}
+
+void TfrmMain::FormCreate() {
     TCanvas& canvas = imgChessBoard->Canvas();
     canvas.SetBrushColor(kBoardColour);
     canvas.FillRect(0, 0, imgChessBoard->width(), imgChessBoard->height());
@@ -90,6 +109,8 @@ void TfrmMain::imgChessBoardMouseDown(Qt::MouseButton, int x, int y) {
 }
 
 void TfrmMain::DrawStone(int column, int row, CellValue value) {
+    // On the empty board, even before the window was first shown.
+    ensurePolished();
     TCanvas& canvas = imgChessBoard->Canvas();
     if (value == Black) {
         canvas.SetPenColor(Qt::black);
@@ -103,6 +124,8 @@ void TfrmMain::DrawStone(int column, int row, CellValue value) {
 }
 
 void TfrmMain::AddStatus(const QString& text, StatusIcon icon) {
+    // Beside the icons.
+    ensurePolished();
     lsvState->Add(text, icon);
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/widgets/list_view.h"
 
 class QCloseEvent;
+class QEvent;
 class QShowEvent;
 
 // The window the game is played in: the board picture on the left, the status list on the
@@ -43,6 +44,8 @@ signals:
     void Closed();
 
 protected:
+    // The polish, before the window is first shown or rendered, draws it.
+    bool event(QEvent* event) override;
     // The first showing starts the match.
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -50,7 +53,8 @@ protected:
 private:
     TfrmMain(MatchTransport* transport, QWidget* parent);
 
-    // Lays out the two controls and paints the empty board; runs once, before any showing.
+    // Paints the empty board; runs once, when the window is polished, before it is first shown
+    // or rendered and before any stone.
     void FormCreate();
     // Hands a press inside the 19 x 19 cells to match play; any button counts.
     void imgChessBoardMouseDown(Qt::MouseButton button, int x, int y);

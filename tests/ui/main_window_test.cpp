@@ -192,6 +192,20 @@ private slots:
                  QRect(QPoint(370, 370), QPoint(389, 389)));
     }
 
+    // The window draws its board and icons only once it is first shown or rendered; a stone and
+    // a line that match play hands it before then land on the empty board and beside their icon
+    // all the same.
+    void stoneAndLineBeforeTheFirstShowingAreKept() {
+        TfrmMain early;
+        early.DrawStone(3, 3, Black);
+        early.AddStatus(QStringLiteral("(3,3)"), BlackStoneIcon);
+        TfrmMain late;
+        BoardPicture(late);
+        late.DrawStone(3, 3, Black);
+        QCOMPARE(BoardPicture(early), BoardPicture(late));
+        QVERIFY(LineShowsIcon(StatusList(early), 0, BlackStoneIcon));
+    }
+
     void windowHasAFixedClientAreaAndNoMaximiseBox() {
         TfrmMain window;
         QCOMPARE(window.windowTitle(), QStringLiteral("墨竹网络五子棋"));

@@ -25,7 +25,9 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
     return button;
 }
 
-TDialogForm::TDialogForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
+TDialogForm::TDialogForm(Qt::WindowFlags flags, const QFont& font) : QDialog(nullptr, flags) {
+    setFont(font);
+}
 
 void TDialogForm::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {

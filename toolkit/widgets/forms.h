@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QFont;
 class QKeyEvent;
 class QShowEvent;
 class QToolButton;
@@ -22,7 +23,9 @@ class TDialogForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TDialogForm(Qt::WindowFlags flags);
+    // The font is the dialog's from the start, so that no control made in it lays itself out in
+    // another face first.
+    TDialogForm(Qt::WindowFlags flags, const QFont& font);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -24,7 +24,6 @@ TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
-    Relayout();
 }
 
 TListView::~TListView() = default;
@@ -36,6 +35,8 @@ void TListView::SetSmallImages(const TImageList& images) {
 }
 
 void TListView::Add(const QString& text, int imageIndex) {
+    // The line's place needs the metrics of the list's font.
+    ensurePolished();
     lines_.push_back({text, imageIndex, std::nullopt, std::nullopt});
     const int line = Count() - 1;
     UpdateScrollRange();
@@ -60,6 +61,14 @@ int TListView::ImageIndex(int line) const {
 
 QRect TListView::LineRect(int line) const {
     return QRect(0, (line - TopLine()) * lineHeight_, viewport()->width(), lineHeight_);
+}
+
+bool TListView::event(QEvent* event) {
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Polish) {
+        Guard([this] { Relayout(); });
+    }
+    return handled;
 }
 
 void TListView::paintEvent(QPaintEvent* event) {
@@ -201,6 +210,9 @@ void TListView::scrollContentsBy(int, int dy) {
 }
 
 void TListView::Relayout() {
+    if (!testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     const QFontMetrics metrics(font());
     const QSize image = images_.Size();
     textMargin_ = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;

@@ -68,6 +68,7 @@ signals:
     void LineAdded(int line);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -93,7 +94,8 @@ private:
 
     // Recomputes what depends on the style, the font and the viewport's size, and drops the
     // laid-out texts that this may change: all of them when the font changed, else those that
-    // were shortened or no longer fit.
+    // were shortened or no longer fit. Nothing before the list is polished: a list made early
+    // costs no font work until Qt polishes it, before it is first shown or rendered.
     void Relayout();
     void UpdateScrollRange();
     int FullLinesInView() const;
