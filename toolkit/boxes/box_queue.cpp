@@ -1,7 +1,5 @@
 #include "toolkit/boxes/box_queue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -22,11 +20,8 @@ struct Waiting {
     std::function<void()> action;
 };
 
-void ShowNextSoon();
-
 struct Boxes {
     bool up = false;
-    bool nextPosted = false;
     std::deque<Waiting> waiting;
 };
 
@@ -37,48 +32,32 @@ Boxes& TheBoxes() {
 
 void Show(BoxKind kind, const QString& text, BoxShower show);
 
-// Shows the box, or runs the action, that has waited longest.
+// Shows the box that has waited longest, running the actions before it.
 void ShowNext() {
     Boxes& boxes = TheBoxes();
-    boxes.nextPosted = false;
-    if (boxes.up || boxes.waiting.empty()) {
-        return;
+    while (!boxes.up && !boxes.waiting.empty()) {
+        Waiting next = std::move(boxes.waiting.front());
+        boxes.waiting.pop_front();
+        if (next.action) {
+            Guard(next.action);
+        } else if (next.unshownReports) {
+            Show(next.kind, QStringLiteral("另有 %1 个错误报告未显示。").arg(next.count),
+                 next.show);
+        } else if (next.count > 1) {
+            Show(next.kind, next.text + QStringLiteral("\n\n（共 %1 次）").arg(next.count),
+                 next.show);
+        } else {
+            Show(next.kind, next.text, next.show);
+        }
     }
-    Waiting next = std::move(boxes.waiting.front());
-    boxes.waiting.pop_front();
-    if (next.action) {
-        Guard(next.action);
-        ShowNextSoon();
-    } else if (next.unshownReports) {
-        Show(next.kind, QStringLiteral("另有 %1 个错误报告未显示。").arg(next.count), next.show);
-    } else if (next.count > 1) {
-        Show(next.kind, next.text + QStringLiteral("\n\n（共 %1 次）").arg(next.count), next.show);
-    } else {
-        Show(next.kind, next.text, next.show);
-    }
-}
-
-// What waits comes one at a time, each from an event of its own, so that it never runs inside
-// the handler that asked for the box before it.
-void ShowNextSoon() {
-    Boxes& boxes = TheBoxes();
-    if (boxes.up || boxes.waiting.empty() || boxes.nextPosted) {
-        return;
-    }
-    boxes.nextPosted = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { Guard(ShowNext); }, Qt::QueuedConnection);
 }
 
 void Show(BoxKind kind, const QString& text, BoxShower show) {
-    struct Up {
-        Up() { TheBoxes().up = true; }
-        ~Up() {
-            TheBoxes().up = false;
-            ShowNextSoon();
-        }
-    } up;
-    show(kind, text);
+    TheBoxes().up = true;
+    show(kind, text, [] {
+        TheBoxes().up = false;
+        ShowNext();
+    });
 }
 
 Waiting NewBox(BoxKind kind, const QString& text, BoxShower show) {
@@ -127,7 +106,6 @@ void ShowInTurn(BoxKind kind, const QString& text, BoxShower show) {
     Boxes& boxes = TheBoxes();
     if (boxes.up || !boxes.waiting.empty()) {
         Wait(kind, text, show);
-        ShowNextSoon();
         return;
     }
     Show(kind, text, show);
@@ -142,5 +120,4 @@ void AfterBoxes(std::function<void()> action) {
     Waiting after;
     after.action = std::move(action);
     boxes.waiting.push_back(std::move(after));
-    ShowNextSoon();
 }
