@@ -74,7 +74,7 @@ void StatusLines::ListFolded() {
     }
     quiet_.stop();
     const int count = std::exchange(folded_, 0);
-    Push({QStringLiteral("另有%1条连接记录未列出").arg(count), NetworkIcon, false});
+    Push({QStringLiteral("另有%1条记录未列出").arg(count), NetworkIcon, false});
 }
 
 bool StatusLines::TakeRoom() {

@@ -23,7 +23,7 @@ QString HostLine(const QString& event, const QString& name = kPeerName) {
 }
 
 QString FoldedLine(int count) {
-    return QStringLiteral("另有%1条连接记录未列出").arg(count);
+    return QStringLiteral("另有%1条记录未列出").arg(count);
 }
 
 }  // namespace

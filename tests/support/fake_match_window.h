@@ -48,9 +48,9 @@ public:
         return texts;
     }
     // The lines that are strangers' lines, and those folded into the counts of strangers'
-    // lines ("另有N条连接记录未列出"): every one of theirs, listed or not.
+    // lines ("另有N条记录未列出"): every one of theirs, listed or not.
     int ListedOrFolded(const std::function<bool(const QString& line)>& strangers) const {
-        static const QRegularExpression folded(QStringLiteral("^另有(\\d+)条连接记录未列出$"));
+        static const QRegularExpression folded(QStringLiteral("^另有(\\d+)条记录未列出$"));
         int count = 0;
         for (const Status& status : statuses) {
             if (strangers(status.text)) {
