@@ -19,6 +19,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text, std::function<void()> 
     auto* box = new QMessageBox(icon, ApplicationTitle(), text, QMessageBox::NoButton,
                                 QApplication::activeModalWidget());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own modality would keep the window system's close from the windows beneath.
     box->setWindowModality(Qt::NonModal);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
