@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -198,10 +199,13 @@ void StrangersTest::foldedCountIsListedOnceTheStrangersAreQuiet() {
     RefusedCome(StrangerLinesAtOnce);
     const std::size_t listed = window.statuses.size();
     QTest::qWait(FoldedQuietMilliseconds / 2);
-    RefusedCome(1);
-    QTest::qWait(FoldedQuietMilliseconds / 2);
-    QCOMPARE(window.statuses.size(), listed);  // not quiet yet
+    RefusedCome(1);  // not quiet yet: the count waits a whole while after these lines
+    QElapsedTimer sinceTheLast;
+    sinceTheLast.start();
     QTRY_COMPARE(window.statuses.size(), listed + 1);
+    // A coarse timer may fire a little early.
+    QVERIFY2(sinceTheLast.elapsed() >= FoldedQuietMilliseconds * 9 / 10,
+             qPrintable(QString::number(sinceTheLast.elapsed())));
     QCOMPARE(window.statuses.back(), (Status{FoldedLine(StrangerLinesAtOnce + 3), NetworkIcon}));
 }
 
