@@ -126,7 +126,7 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
     Play(3, 3);
     QCOMPARE(window.notices, QStringList{kNotConnected});
 
-    // The next connection is the opponent, and once a move is made the Part's rules hold: it
+    // The next connection is the opponent, and once a move is made it holds its seat: it
     // is the opponent until the end, and a newcomer is refused.
     QPointer<DirectConnection> guest = network->Accept(kPeerName);
     QCOMPARE(guest->Sent(), std::string());
