@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "rules/move_message.h"
 
@@ -13,9 +14,11 @@ QString MoveText(int column, int row) {
     return QStringLiteral("(%1,%2)").arg(column).arg(row);
 }
 
-QString HostLine(const QString& peerName, const QString& event) {
-    return QStringLiteral("主机") + peerName + event;
-}
+const QString kConnected = QStringLiteral("已经连接");
+const QString kRefused = QStringLiteral("连接失败");
+const QString kGone = QStringLiteral("下线");
+// A connection that broke off, ours in the list's style.
+const QString kBrokenOff = QStringLiteral("连接中断");
 
 // A received move that is not applied: reported like any failure, and the rest of what came
 // with it is dropped.
@@ -39,7 +42,7 @@ void Match::FormShow(int mode) {
         return;
     }
     transport_.Listen(port_);
-    window_.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
+    lines_.Add(QStringLiteral("等待对方连接"), WaitingIcon);
     AnnounceGame();
 }
 
@@ -51,14 +54,15 @@ void Match::PlayLocalMove(int column, int row) {
         window_.ShowNotice(QStringLiteral("此处已有棋子。"));
         return;
     }
-    if (state_.MovePending) {
-        window_.ShowNotice(QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。"));
-        return;
-    }
-    // A stone that could not be sent would leave the two boards different.
+    // A stone that could not be sent would leave the two boards different; once the opponent
+    // has gone, waiting for its move is no answer.
     MatchConnection* connection = OpenMoveConnection();
     if (connection == nullptr) {
         window_.ShowNotice(QStringLiteral("没有连接，不能行棋。"));
+        return;
+    }
+    if (state_.MovePending) {
+        window_.ShowNotice(QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。"));
         return;
     }
 
@@ -85,32 +89,37 @@ MatchConnection* Match::OpenMoveConnection() {
 }
 
 void Match::AddMoveLine(int column, int row, StatusIcon icon) {
-    const QString text = MoveText(column, row);
-    if (state_.IsGuest || state_.OpponentSocket.isNull()) {
-        window_.AddStatus(text, icon);
-        return;
+    if (opponentLineFolded_ && !state_.OpponentSocket.isNull()) {
+        opponentLineFolded_ = false;
+        lines_.AddHostLine(*state_.OpponentSocket, kConnected);
     }
-    state_.OpponentSocket->WithRemoteHost(
-        [this, text, icon](const QString&) { window_.AddStatus(text, icon); });
+    lines_.Add(MoveText(column, row), icon);
 }
 
 void Match::sockServerClientConnect(MatchConnection& connection) {
-    // A connection's lines wait for its peer's name; nothing else waits for them.
     if (state_.Connected) {
-        connection.DropReceivedText();  // never a move
-        connection.SendText(RejectionWord);
-        connection.WithRemoteHost([this](const QString& name) {
-            window_.AddStatus(HostLine(name, QStringLiteral("连接失败")), NetworkIcon);
-        });
-        HoldRefused(connection);
+        Refuse(connection);
         return;
     }
     WithdrawGame();
     state_.OpponentSocket = &connection;
-    connection.WithRemoteHost([this](const QString& name) {
-        window_.AddStatus(HostLine(name, QStringLiteral("已经连接")), NetworkIcon);
-    });
+    // Until someone moves, it may yet turn out a stranger.
+    opponentLineFolded_ = !lines_.ListStrangerLine(connection, kConnected);
     state_.Connected = true;
+}
+
+void Match::Refuse(MatchConnection& connection) {
+    connection.DropReceivedText();  // never a move
+    try {
+        connection.SendText(RejectionWord);
+    } catch (const std::exception&) {
+        // Gone before it could be told: its failure is no concern of the player's.
+        lines_.AddStrangerLine(connection, kRefused);
+        lines_.AddStrangerLine(connection, kBrokenOff);
+        return;
+    }
+    lines_.AddStrangerLine(connection, kRefused);
+    HoldRefused(connection);
 }
 
 void Match::HoldRefused(MatchConnection& connection) {
@@ -139,20 +148,48 @@ void Match::HostReceives(std::string_view text) {
 
 void Match::sockServerClientDisconnect(MatchConnection& connection) {
     if (&connection == state_.OpponentSocket.data()) {
-        state_.OpponentSocket = nullptr;
-        received_.Clear();
+        OpponentLeft(connection, kGone);
+        return;
     }
-    connection.WithRemoteHost([this](const QString& name) {
-        window_.AddStatus(HostLine(name, QStringLiteral("下线")), NetworkIcon);
-    });
+    lines_.AddStrangerLine(connection, kGone);
+}
+
+bool Match::sockServerClientError(MatchConnection& connection) {
+    if (&connection == state_.OpponentSocket.data()) {
+        const bool started = GameStarted();
+        OpponentLeft(connection, kBrokenOff);
+        return started;
+    }
+    lines_.AddStrangerLine(connection, kBrokenOff);
+    return false;  // a stranger's failure is no concern of the player's
+}
+
+void Match::OpponentLeft(MatchConnection& connection, const QString& event) {
+    state_.OpponentSocket = nullptr;
+    received_.Clear();
+    if (GameStarted()) {
+        lines_.AddHostLine(connection, event);
+        return;
+    }
+    if (std::exchange(opponentLineFolded_, false)) {
+        lines_.Fold();
+    }
+    lines_.AddStrangerLine(connection, event);
+    state_.Connected = false;
+    AnnounceGame();
 }
 
 void Match::sockClientConnect(MatchConnection&) {
-    window_.AddStatus(QStringLiteral("已经连接，可以开始"), NetworkIcon);
+    lines_.Add(QStringLiteral("已经连接，可以开始"), NetworkIcon);
 }
 
 void Match::sockClientRead(MatchConnection&, std::string_view text) {
     GuestReceives(text);
+}
+
+bool Match::sockClientError(MatchConnection&) {
+    lines_.Add(QStringLiteral("主机") + kBrokenOff, NetworkIcon);
+    return true;
 }
 
 void Match::GuestReceives(std::string_view text) {
@@ -180,8 +217,6 @@ bool Match::ApplyNextMove() {
         received_.Clear();
         return false;
     }
-    // A notice shown while a move is applied runs a nested loop in which further reads
-    // take their moves from the same stream, so the move leaves the stream first.
     std::optional<std::string> message = received_.TakeMove();
     if (!message) {
         return false;
@@ -234,8 +269,7 @@ void Match::SettleSameCell(int column, int row) {
     }
     window_.DrawStone(column, row, Black);
     board_.SetCell(column, row, Black);
-    window_.AddStatus(MoveText(column, row) + QStringLiteral("双方同时落子"),
-                      BlackStoneIcon);
+    lines_.Add(MoveText(column, row) + QStringLiteral("双方同时落子"), BlackStoneIcon);
     // Our five, if we had one, was made with the stone that gave way.
     if (!EndAfterReceived(board_.HasFive(Black), state_.Won)) {
         window_.ShowNotice(QStringLiteral("对方与你同时在此落子，以黑棋为准，请重新落子。"));

@@ -8,6 +8,7 @@
 #include "match/match_transport.h"
 #include "match/match_window.h"
 #include "match/message_stream.h"
+#include "match/status_lines.h"
 #include "rules/board.h"
 
 // The port on which the program's host listens and to which its guest connects.
@@ -21,12 +22,13 @@ inline constexpr std::size_t HeldRefusalLimit = 128;
 struct MatchState {
     // The role: false is the host (Black), true the guest (White).
     bool IsGuest = false;
-    // The host's opponent's connection; cleared when it closes, and null once its object
-    // is freed, so it never dangles.
+    // The host's opponent's connection; cleared when it closes or fails, and null once its
+    // object is freed, so it never dangles.
     QPointer<MatchConnection> OpponentSocket;
     // The turn lock: a local move sets it, a received move clears it.
     bool MovePending = false;
-    // The host has accepted its opponent; every later connection is refused. Never cleared.
+    // The host has accepted its opponent; every later connection is refused. Cleared only when
+    // the opponent leaves before either side has moved, which frees the seat.
     bool Connected = false;
     // Our move made five: presses do nothing while the window waits to close. The opponent may
     // have moved before that move reached it, and that one move is still applied.
@@ -72,8 +74,10 @@ private:
     void sockServerClientConnect(MatchConnection& connection) override;
     void sockServerClientRead(MatchConnection& connection, std::string_view text) override;
     void sockServerClientDisconnect(MatchConnection& connection) override;
+    bool sockServerClientError(MatchConnection& connection) override;
     void sockClientConnect(MatchConnection& connection) override;
     void sockClientRead(MatchConnection& connection, std::string_view text) override;
+    bool sockClientError(MatchConnection& connection) override;
 
     // What one read brings: the host's from its opponent, the guest's from its host.
     void HostReceives(std::string_view text);
@@ -81,11 +85,17 @@ private:
 
     // The connection a local move goes out on, when it is open.
     MatchConnection* OpenMoveConnection();
-    // A move's line. On the host it follows the opponent's own lines, which may still wait for
-    // the opponent's name, so that its "已经连接" always comes before the first move.
+    // A move's line; on the host the first one comes after the opponent's "已经连接".
     void AddMoveLine(int column, int row, StatusIcon icon);
+    // Tells the connection that the game is taken, and keeps it open.
+    void Refuse(MatchConnection& connection);
     // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
     void HoldRefused(MatchConnection& connection);
+    // Someone has moved: the opponent is the opponent until the end.
+    bool GameStarted() const { return state_.OwnMoves + state_.ReceivedMoves > 0; }
+    // The host's opponent is gone, with the event's line. Before anyone has moved it was a
+    // stranger who only sat down: its seat is free again for the next connection.
+    void OpponentLeft(MatchConnection& connection, const QString& event);
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove();
     void ApplyRemoteMove(const std::string& text);
@@ -110,4 +120,7 @@ private:
     MessageStream received_;
     // The host's refused connections that may still be open, oldest first.
     std::deque<QPointer<MatchConnection>> refused_;
+    StatusLines lines_{window_};
+    // The opponent's "已经连接" was folded among strangers' lines, and waits for the first move.
+    bool opponentLineFolded_ = false;
 };

@@ -9,9 +9,10 @@
 // What match play needs of the network, and nothing more: the host listens and hears of the
 // connections it accepts, the guest connects by the host's name, both send text and hear of the
 // text that arrives. SocketTransport plays it on the socket components; the tests play it in
-// process. Every event runs on the GUI thread inside Guard. Failures are no events: as the socket
-// components do, the transport raises them inside Guard, so that they reach the error report,
-// and closes the connection they broke.
+// process. Every event runs on the GUI thread inside Guard. Other failures are no events: as the
+// socket components do, the transport raises them inside Guard, so that they reach the error
+// report. A connection that fails is closed and its failure is an event, whose handler says
+// whether it is reported.
 
 // The DNS-SD service type under which a waiting host is announced on the local network.
 inline constexpr char GameServiceType[] = "_mozhu-gomoku._tcp";
@@ -49,10 +50,16 @@ public:
     // Host: the peer closed an accepted connection in an orderly way, after everything it sent
     // had arrived. The connection is still open inside the call and closed right after it.
     virtual void sockServerClientDisconnect(MatchConnection& connection) = 0;
+    // Host: an accepted connection failed: it broke off, or what waited to be sent could not be.
+    // It is closed already, and no close event follows. Returns whether the failure goes on to
+    // the error report.
+    virtual bool sockServerClientError(MatchConnection& connection) = 0;
     // Guest: its connection to the host is established.
     virtual void sockClientConnect(MatchConnection& connection) = 0;
     // Guest: text arrived from the host.
     virtual void sockClientRead(MatchConnection& connection, std::string_view text) = 0;
+    // Guest: its established connection failed, as sockServerClientError tells.
+    virtual bool sockClientError(MatchConnection& connection) = 0;
 
 protected:
     ~MatchEvents() = default;

@@ -15,11 +15,11 @@ public:
     virtual void DrawStone(int column, int row, CellValue value) = 0;
     // Appends one line at the end of the status list.
     virtual void AddStatus(const QString& text, StatusIcon icon) = 0;
-    // Shows the notice modally; socket notifications go on while it is up. While another box
-    // is up the notice waits its turn, and the call returns at once.
+    // Shows the notice modally and returns at once; the program goes on while it is up. While
+    // another box is up the notice waits its turn.
     virtual void ShowNotice(const QString& text) = 0;
-    // Closes the window once every box up or waiting has been dismissed, which ends the
-    // program once the running handler has returned.
+    // Closes the window once no box is up or waiting any more (a notice asked for meanwhile is
+    // still read first), which ends the program once the running handler has returned.
     virtual void CloseWindow() = 0;
 
 protected:

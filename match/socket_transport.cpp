@@ -15,11 +15,17 @@ void SocketTransport::SetEvents(MatchEvents& events) {
     sockServer_.OnClientDisconnect = [&events](TCustomWinSocket& s) {
         events.sockServerClientDisconnect(SocketConnection::Of(s));
     };
+    sockServer_.OnClientError = [&events](TCustomWinSocket& s) {
+        return events.sockServerClientError(SocketConnection::Of(s));
+    };
     sockClient_.OnConnect = [&events](TCustomWinSocket& s) {
         events.sockClientConnect(SocketConnection::Of(s));
     };
     sockClient_.OnRead = [&events](TCustomWinSocket& s) {
         events.sockClientRead(SocketConnection::Of(s), s.ReceiveText());
+    };
+    sockClient_.OnError = [&events](TCustomWinSocket& s) {
+        return events.sockClientError(SocketConnection::Of(s));
     };
 }
 

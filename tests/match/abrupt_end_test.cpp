@@ -24,21 +24,20 @@ private slots:
     void init();
     void cleanup();
 
-    // A refused peer that breaks off is reported like any break-off, whenever it does so;
-    // the opponent's connection and the match are untouched and the refused connection's
-    // object is freed.
-    void refusedPeerThatResetsLeavesTheMatchAsItWas_data();
-    void refusedPeerThatResetsLeavesTheMatchAsItWas();
+    // A refused peer that breaks off, whenever it does so, is listed and never reported: the
+    // player has no business with it. The opponent's connection and the match are untouched
+    // and the refused connection's object is freed.
+    void refusedPeerThatBreaksOffIsListedNotReported_data();
+    void refusedPeerThatBreaksOffIsListedNotReported();
 
     // A refused peer that left in an orderly way before the host took its connection is
     // refused and listed like any other, with its name read from the connection as it came;
     // the address of a connection already gone is no failure.
     void refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported();
 
-    // The opponent resets while the notice of its winning move is up: the moves that came
-    // with it are still applied after the notice, and the connection is freed only once,
-    // after its read handler has returned.
-    void opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler();
+    // The opponent resets right after its winning move and one more: the five ends the game,
+    // nothing after it is applied, and the break-off has its line and its report.
+    void opponentResetRightAfterItsFiveIsListedAndReported();
 
     // A peer program killed mid-game: with nothing unread its system closes in an orderly
     // way, with a move unread it resets. The survivor goes on as its role says, and refuses
@@ -74,38 +73,38 @@ void AbruptEndTest::StartHostWithOpponent() {
     QCOMPARE(opponent->Read(4), std::string("1010"));
 }
 
-void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas_data() {
-    QTest::addColumn<bool>("resetBeforeAccepted");
-    QTest::addColumn<QString>("report");
-    QTest::addColumn<QStringList>("lines");
-    // Refused and listed, then the reset reaches the open connection.
-    QTest::newRow("after its refusal") << false << QString::fromStdString(kReset)
-                                       << QStringList{LoopbackHostLine(QStringLiteral("连接失败"))};
-    // Gone before the host took it: sending the refusal fails, so no line follows.
-    QTest::newRow("before the host took it")
-        << true
-        << QStringLiteral("Windows socket error: Connection reset by peer (104), on API 'send'")
-        << QStringList();
+void AbruptEndTest::refusedPeerThatBreaksOffIsListedNotReported_data() {
+    QTest::addColumn<QString>("how");
+    // Refused, then the reset reaches the open connection.
+    QTest::newRow("resets after reading its refusal") << "read";
+    // As a port scan or a person's nc does: its close turns into a reset.
+    QTest::newRow("closes with its refusal unread") << "unread";
+    // Gone before the host took it: sending the refusal fails.
+    QTest::newRow("resets before the host took it") << "early";
 }
 
-void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
-    QFETCH(bool, resetBeforeAccepted);
-    QFETCH(QString, report);
-    QFETCH(QStringList, lines);
+void AbruptEndTest::refusedPeerThatBreaksOffIsListedNotReported() {
+    QFETCH(QString, how);
     StartHostWithOpponent();
     const QStringList linesBefore = copy->window.StatusTexts();
     const MatchConnection* opponentSocket = copy->match.State().OpponentSocket.data();
 
     RawPeer latecomer("127.0.0.1", copy->Port());
-    if (!resetBeforeAccepted) {
+    if (how == "read") {
         QCOMPARE(latecomer.Read(5), std::string("ERROR"));
-        QCOMPARE(copy->server.ConnectionCount(), 2);
     }
-    latecomer.Reset();
-    QVERIFY(copy->WaitForReports(1));
-    QCOMPARE(copy->capture.reports, Reports{report.toStdString()});
-    QTRY_COMPARE(copy->server.ConnectionCount(), 1);
+    if (how != "early") {
+        QTRY_COMPARE(copy->server.ConnectionCount(), 2);  // refused: the word has been sent
+    }
+    if (how == "unread") {
+        latecomer.Close();
+    } else {
+        latecomer.Reset();
+    }
+    const QStringList lines{LoopbackHostLine(QStringLiteral("连接失败")),
+                            LoopbackHostLine(QStringLiteral("连接中断"))};
     QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + lines);  // lines wait for the name
+    QTRY_COMPARE(copy->server.ConnectionCount(), 1);
     QCOMPARE(copy->match.State().OpponentSocket.data(), opponentSocket);
 
     // The match goes on: a move each way.
@@ -114,7 +113,7 @@ void AbruptEndTest::refusedPeerThatResetsLeavesTheMatchAsItWas() {
     copy->Play(11, 11);
     QCOMPARE(opponent->Read(4), std::string("1111"));
     QCOMPARE(copy->window.notices, QStringList());
-    QCOMPARE(copy->capture.reports.size(), std::size_t{1});
+    QCOMPARE(copy->capture.reports, Reports{});
 }
 
 void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() {
@@ -128,7 +127,7 @@ void AbruptEndTest::refusedPeerThatLeftBeforeTheHostTookItIsListedNotReported() 
     QCOMPARE(copy->capture.reports, Reports{});
 }
 
-void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHandler() {
+void AbruptEndTest::opponentResetRightAfterItsFiveIsListedAndReported() {
     StartHostWithOpponent();
     opponent->Send("0102");
     QVERIFY(copy->WaitForStones(3));
@@ -139,29 +138,22 @@ void AbruptEndTest::opponentResetWhileItsNoticeIsUpFreesTheConnectionAfterTheHan
     opponent->Send("0104");
     QVERIFY(copy->WaitForStones(7));
     copy->Play(10, 16);
-    QPointer<MatchConnection> opponentSocket = copy->match.State().OpponentSocket;
-    bool aliveUnderTheNotice = false;
-    copy->window.whileNoticeIsUp = [&] {
-        opponent->Reset();
-        QVERIFY(copy->WaitForReports(1));
-        QTest::qWait(20);  // rounds of the nested loop in which a freed object would go
-        aliveUnderTheNotice = !opponentSocket.isNull();
-    };
-    // The five, and one more move in the same read, which comes after the end and is not
-    // applied.
+    // The five, and one more move in the same read, which comes after the end; then the
+    // reset, before the host has read any of it.
     opponent->Send(
         "0105"
         "1919");
-    QTRY_COMPARE(copy->window.closeCount, 1);
-
-    QVERIFY(aliveUnderTheNotice);
+    opponent->Reset();
+    QVERIFY(copy->WaitForReports(1));
     QCOMPARE(copy->capture.reports, Reports{kReset});
     QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.closeCount, 1);
     QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
-    QTRY_VERIFY(opponentSocket.isNull());
+    QTRY_COMPARE(
+        copy->window.StatusTexts().mid(copy->window.statuses.size() - 2),
+        (QStringList{QStringLiteral("(1,5)"), LoopbackHostLine(QStringLiteral("连接中断"))}));
     QVERIFY(copy->match.State().OpponentSocket.isNull());
-    QCOMPARE(copy->server.ConnectionCount(), 0);
-    QCOMPARE(copy->CountLines(LoopbackHostLine(QStringLiteral("下线"))), 0);
+    QTRY_COMPARE(copy->server.ConnectionCount(), 0);
     // The game is over: a press changes nothing while the window waits to close.
     copy->Play(12, 12);
     QCOMPARE(copy->window.notices, QStringList{kLost});
@@ -176,9 +168,11 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays_data() {
     const QStringList gone{LoopbackHostLine(QStringLiteral("下线"))};
     const QStringList reset{QString::fromStdString(kReset)};
     QTest::newRow("guest killed, orderly close") << true << true << QStringList() << gone;
-    QTest::newRow("guest killed, reset") << true << false << reset << QStringList();
+    QTest::newRow("guest killed, reset")
+        << true << false << reset << QStringList{LoopbackHostLine(QStringLiteral("连接中断"))};
     QTest::newRow("host killed, orderly close") << false << true << QStringList() << QStringList();
-    QTest::newRow("host killed, reset") << false << false << reset << QStringList();
+    QTest::newRow("host killed, reset")
+        << false << false << reset << QStringList{QStringLiteral("主机连接中断")};
 }
 
 void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {

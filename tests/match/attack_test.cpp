@@ -29,6 +29,12 @@ using Stone = FakeMatchWindow::Stone;
 const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
 const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
 const QString kReset = QStringLiteral("Asynchronous socket error 104.");
+const QString kRefused = QStringLiteral("连接失败");
+const QString kGone = QStringLiteral("下线");
+const QString kBrokenOff = QStringLiteral("连接中断");
+// How long the player of the slow attacks reads a box before dismissing it, and how long no box
+// must have been up before that player, free to use the board again, makes a move.
+constexpr int kReadingMilliseconds = 1000;
 
 // What the player may meet under any attack: a window that answers within a second (loose
 // enough for a loaded machine), a bounded memory, and never more than one box at a time,
@@ -51,6 +57,9 @@ public:
 // start of the attack the stalls of the window and the growth of the memory are measured.
 class AttackedCopy {
 public:
+    // Its player reads each box for that long before dismissing it.
+    explicit AttackedCopy(int readingMilliseconds = 40) : player(readingMilliseconds) {}
+
     // On a port the system picks.
     void StartHost() {
         match_ = std::make_unique<Match>(window, sockets_, 0);
@@ -73,6 +82,14 @@ public:
     }
     int CountLines(const QString& text) const {
         return static_cast<int>(window.StatusTexts().count(text));
+    }
+    // The strangers' lines of the events, all from the loopback address, listed or folded.
+    int StrangersLines(const QStringList& events) const {
+        QStringList lines;
+        for (const QString& event : events) {
+            lines << LoopbackHostLine(event);
+        }
+        return window.ListedOrFolded([&](const QString& line) { return lines.contains(line); });
     }
 
     void AttackStarts() {
@@ -114,7 +131,8 @@ QString Move(int column, int row) {
         .arg(row, 2, 10, QLatin1Char('0'));
 }
 
-// Waits until what count counts has not changed for a while.
+// Waits until what count counts has not changed for a while, longer than strangers' lines wait
+// for their count to be listed.
 bool WaitUntilSettled(const std::function<int()>& count) {
     int last = count();
     QElapsedTimer unchanged;
@@ -125,7 +143,7 @@ bool WaitUntilSettled(const std::function<int()>& count) {
                 last = now;
                 unchanged.restart();
             }
-            return unchanged.elapsed() >= 500;
+            return unchanged.elapsed() >= 2 * FoldedQuietMilliseconds;
         },
         20000);
 }
@@ -153,8 +171,16 @@ private slots:
         ReportErrorsInBoxes();
     }
 
-    // Refused peers that each read the refusal and reset, one every 2 ms.
-    void refusedPeersResetInAFlood();
+    // Refused peers, one every 2 ms, that each read the refusal and reset, or close at once
+    // without reading it, as a port scan does: no box about any of them.
+    void refusedPeersFlood_data();
+    void refusedPeersFlood();
+    // A refused peer resets twice a second for 30 s while the player reads each box for a
+    // second: no box about it comes, and the player makes moves throughout.
+    void playerPlaysThroughARefusedPeerResettingTwiceASecond();
+    // The opponent resets amid a flood of strangers that reset: its line comes where it happened
+    // among the strangers' folded ones, and its report is the one box.
+    void opponentResetAmidAFloodHasItsOwnLineAndTheOneReport();
     // The opponent, on either role, sends a message that is no move every 4 ms, or sixteen
     // megabytes of well-formed moves at once.
     void opponentFloods_data();
@@ -201,32 +227,123 @@ std::unique_ptr<PeerProcess> AttackTest::StartMatch(AttackedCopy& copy, bool gue
     return opponent;
 }
 
-void AttackTest::refusedPeersResetInAFlood() {
+void AttackTest::refusedPeersFlood_data() {
+    QTest::addColumn<QString>("flood");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<QStringList>("leaving");
+    QTest::newRow("reading the refusal, then resetting")
+        << "resets 600 2000"
+        << "done 600" << 600 << QStringList{kBrokenOff};
+    // Closed with the refusal unread, or before the host took it: a reset either way, unless
+    // the host read the close first.
+    QTest::newRow("closing at once, the refusal unread")
+        << "closes 300 2000"
+        << "done" << 300 << QStringList{kGone, kBrokenOff};
+}
+
+void AttackTest::refusedPeersFlood() {
+    QFETCH(QString, flood);
+    QFETCH(QString, done);
+    QFETCH(int, connections);
+    QFETCH(QStringList, leaving);
     AttackedCopy copy;
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
     PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
 
     copy.AttackStarts();
-    const QString done = attacker.Ask(QStringLiteral("resets 600 2000"));
-    QVERIFY2(done.startsWith(QStringLiteral("done ")), qPrintable(done));
-    const int refused = done.mid(5).toInt();
-    const QString refusedLine = LoopbackHostLine(QStringLiteral("连接失败"));
-    (void)QTest::qWaitFor([&] { return copy.CountLines(refusedLine) >= refused; }, 20000);
-    copy.CheckWhatThePlayerMet("reset flood");
+    QCOMPARE(attacker.Ask(flood), done);
+    // Each is refused and leaves: two lines, listed or folded; none is lost.
+    const QStringList events = QStringList{kRefused} + leaving;
+    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }));
+    copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
     if (QTest::currentTestFailed()) {
         return;
     }
-    // Each was refused and listed; none is lost.
-    QCOMPARE(refused, 600);
-    QCOMPARE(copy.CountLines(refusedLine), refused);
-    QCOMPARE(copy.player.Dismissed().front(), kReset);
+    QCOMPARE(copy.player.Dismissed(), QStringList());
+    QCOMPARE(copy.StrangersLines(events), 2 * connections);
 
     copy.Play(11, 11);
     QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1111"));
     QCOMPARE(opponent->Ask(QStringLiteral("send 0202")), QStringLiteral("sent"));
     QVERIFY(copy.WaitForStones(4));
     QCOMPARE(copy.window.stones.back(), (Stone{2, 2, White}));
+}
+
+void AttackTest::playerPlaysThroughARefusedPeerResettingTwiceASecond() {
+    constexpr int kResets = 60;
+    AttackedCopy copy(kReadingMilliseconds);
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
+    QVERIFY(opponent);
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
+
+    copy.AttackStarts();
+    QElapsedTimer flood;
+    flood.start();
+    attacker.Tell(QStringLiteral("resets %1 500000").arg(kResets));
+    // Moves each way, ours on every other column of every other row but the tenth, as the
+    // player finds the board free of boxes; the opponent answers each below it. No five.
+    constexpr int kRows[] = {2, 4, 6, 8, 12, 14, 16, 18};
+    int moves = 0;
+    while (!attacker.HasLine() && flood.elapsed() < 3 * kResets * 500 && moves < 9 * 8) {
+        if (!copy.player.WaitUntilAllDismissed(2 * kReadingMilliseconds)) {
+            continue;
+        }
+        const int column = 2 + 2 * (moves % 9);
+        const int row = kRows[moves / 9];
+        copy.Play(column, row);
+        QCOMPARE(opponent->Ask(QStringLiteral("read 4")),
+                 QStringLiteral("read ") + Move(column, row));
+        QCOMPARE(opponent->Ask(QStringLiteral("send ") + Move(column, row + 1)),
+                 QStringLiteral("sent"));
+        QVERIFY(copy.WaitForStones(std::size_t(4 + 2 * moves)));
+        ++moves;
+        QTest::qWait(kReadingMilliseconds / 2);  // the player thinks
+    }
+    const qint64 took = flood.elapsed();
+    const QString done = attacker.NextLine(3 * kResets * 500);
+    const qint64 boxes = copy.player.Dismissed().size();
+    qInfo("%d moves each way during the %lld ms of the flood; %lld boxes, %lld a minute", moves,
+          static_cast<long long>(took), static_cast<long long>(boxes),
+          static_cast<long long>(boxes * 60000 / std::max<qint64>(took, 1)));
+    copy.CheckWhatThePlayerMet("refused peer resetting twice a second");
+    QCOMPARE(done, QStringLiteral("done %1").arg(kResets));
+    QCOMPARE(copy.player.Dismissed(), QStringList());
+    QVERIFY2(moves >= 10, qPrintable(QString::number(moves)));
+}
+
+void AttackTest::opponentResetAmidAFloodHasItsOwnLineAndTheOneReport() {
+    AttackedCopy copy;
+    std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
+    QVERIFY(opponent);
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
+
+    copy.AttackStarts();
+    attacker.Tell(QStringLiteral("resets 600 2000"));
+    const QStringList events{kRefused, kBrokenOff};
+    // Once they come too fast to be listed: folded, with no room left.
+    QVERIFY(QTest::qWaitFor([&] { return copy.StrangersLines(events) > 2 * StrangerLinesAtOnce; },
+                            20000));
+    copy.Play(11, 11);  // left unread: the opponent's end is a reset
+    opponent->Kill();
+    QCOMPARE(attacker.NextLine(60000), QStringLiteral("done 600"));
+    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }));
+    copy.CheckWhatThePlayerMet("the opponent reset amid a flood of resets");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(copy.player.Dismissed(), QStringList{kReset});
+    // Behind our move, none of the strangers' lines is listed but in a count, and the first
+    // line that is no count is the opponent's.
+    const QStringList lines = copy.window.StatusTexts();
+    const qsizetype move = lines.indexOf(QStringLiteral("(11,11)"));
+    QVERIFY(move > 0);
+    QStringList after = lines.mid(move + 1);
+    after.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("另有")); });
+    QCOMPARE(after, QStringList{LoopbackHostLine(kBrokenOff)});
+    // Every stranger's line, and the opponent's, listed or counted.
+    QCOMPARE(copy.StrangersLines(events), 2 * 600 + 1);
 }
 
 void AttackTest::opponentFloods_data() {
@@ -333,11 +450,11 @@ void AttackTest::peerHoldsManyConnections() {
 
     copy.AttackStarts();
     QCOMPARE(attacker.Ask(QStringLiteral("open %1").arg(kHeld)), QStringLiteral("held"));
-    const QString refusedLine = LoopbackHostLine(QStringLiteral("连接失败"));
+    const auto refusedLines = [&] { return copy.StrangersLines({kRefused}); };
     if (room > kHeld) {
-        QTRY_COMPARE_WITH_TIMEOUT(copy.CountLines(refusedLine), kHeld, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(refusedLines(), kHeld, 20000);
     } else {
-        QVERIFY(WaitUntilSettled([&] { return copy.CountLines(refusedLine); }));
+        QVERIFY(WaitUntilSettled(refusedLines));
     }
     const int held = copy.server.ConnectionCount() - 1;
     const int free = FreeDescriptors(DescriptorReserve);
@@ -363,9 +480,7 @@ void AttackTest::peerHoldsManyConnections() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    for (const QString& text : copy.player.Dismissed()) {
-        QVERIFY2(!text.contains(QStringLiteral("getpeername")), qPrintable(text));
-    }
+    QCOMPARE(copy.player.Dismissed(), QStringList());
     copy.Play(12, 12);
     QCOMPARE(opponent->Ask(QStringLiteral("read 4")), QStringLiteral("read 1212"));
 }
@@ -418,7 +533,11 @@ void AttackTest::resetRightAfterAMove() {
     const CellValue theirs = guest ? Black : White;
     QCOMPARE(copy.window.stones.size(), stonesBefore + 1);
     QCOMPARE(copy.window.stones.back(), (Stone{1, 5, theirs}));
-    QCOMPARE(copy.window.StatusTexts().back(), QStringLiteral("(1,5)"));
+    // The move's line, then the break-off's own.
+    const QStringList lines = copy.window.StatusTexts();
+    QCOMPARE(lines.mid(lines.size() - 2),
+             (QStringList{QStringLiteral("(1,5)"), guest ? QStringLiteral("主机") + kBrokenOff
+                                                         : LoopbackHostLine(kBrokenOff)}));
     QCOMPARE(copy.window.closeCount, winning ? 1 : 0);
 
     // The survivor goes on as its role says: no one would get a move, and the host still

@@ -1,9 +1,13 @@
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/loopback_match.h"
+#include "tests/support/memory_meter.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -12,6 +16,29 @@ using Stone = FakeMatchWindow::Stone;
 constexpr int kWaves = 10;
 constexpr int kWaveSize = 100;
 
+constexpr int kFloodConnections = 1000000;
+constexpr int kFloodSources = 16;
+// What the flood may take before the test gives up on it; it takes a few seconds unloaded.
+constexpr int kFloodMilliseconds = 5 * 60 * 1000;
+constexpr std::size_t kFloodGrowthLimit = 64 * 1024 * 1024;
+
+// Waits until what count counts has not changed for a while, longer than strangers' lines wait
+// for their count to be listed.
+bool WaitUntilSettled(const std::function<int()>& count) {
+    int last = count();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return QTest::qWaitFor(
+        [&] {
+            if (const int now = count(); now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 2 * FoldedQuietMilliseconds;
+        },
+        60000);
+}
+
 }  // namespace
 
 class LoadTest : public QObject {
@@ -19,9 +46,13 @@ class LoadTest : public QObject {
 
 private slots:
     // A host whose match is on refuses a thousand further connections, in waves of a hundred
-    // open at once, each with "ERROR" and its two lines; the match goes on as before, and
-    // once they have all closed the host holds no socket more than before them.
+    // open at once, each with "ERROR" and its two lines, listed or folded; the match goes on as
+    // before, and once they have all closed the host holds no socket more than before them.
     void thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWere();
+    // A million refused connections from many addresses, every other one closing by a reset:
+    // the host grows by less than 64 MiB and reports none, every line of the game is listed,
+    // and every stranger's line is listed or counted.
+    void millionRefusedConnectionsLeaveTheMemoryBounded();
 };
 
 void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWere() {
@@ -40,8 +71,12 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     const std::size_t linesBefore = host.window.statuses.size();
     const int socketsBefore = OpenSocketCount();
 
-    const QString refused = LoopbackHostLine(QStringLiteral("连接失败"));
-    const QString gone = LoopbackHostLine(QStringLiteral("下线"));
+    const QStringList strangersLines{LoopbackHostLine(QStringLiteral("连接失败")),
+                                     LoopbackHostLine(QStringLiteral("下线"))};
+    const auto listedOrFolded = [&] {
+        return host.window.ListedOrFolded(
+            [&](const QString& line) { return strangersLines.contains(line); });
+    };
     for (int wave = 1; wave <= kWaves; ++wave) {
         std::vector<RawPeer> latecomers;
         latecomers.reserve(kWaveSize);
@@ -52,16 +87,16 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
             QCOMPARE(latecomer.Read(5), std::string("ERROR"));
         }
         QCOMPARE(host.server.ConnectionCount(), kWaveSize + 1);
-        QTRY_COMPARE(host.CountLines(refused), wave * kWaveSize);  // each waits for its name
         for (RawPeer& latecomer : latecomers) {
             latecomer.Send("0505");  // never taken as a move
         }
         latecomers.clear();  // each closes in an orderly way
-        QTRY_COMPARE(host.CountLines(gone), wave * kWaveSize);
+        QTRY_COMPARE(host.server.ConnectionCount(), 1);
     }
-    QTRY_COMPARE(host.server.ConnectionCount(), 1);
+    // Each line waits for its name, the count of the folded ones for the strangers' quiet.
+    QTRY_COMPARE(listedOrFolded(), 2 * kWaves * kWaveSize);
     QCOMPARE(OpenSocketCount(), socketsBefore);
-    QCOMPARE(host.window.statuses.size(), linesBefore + 2 * kWaves * kWaveSize);
+    QVERIFY(host.window.statuses.size() < linesBefore + std::size_t(StrangerLinesAtOnce) + 10);
     QCOMPARE(host.window.stones, (std::vector<Stone>{{1, 1, White}, {10, 10, Black}}));
     QCOMPARE(host.match.GetBoard().CellAt(5, 5), Empty);
     QCOMPARE(host.match.State().OpponentSocket.data(), opponentSocket);
@@ -77,6 +112,57 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     QVERIFY(host.capture.reports.empty());
     qInfo("%d refused connections and the match around them took %lld ms", kWaves * kWaveSize,
           static_cast<long long>(clock.elapsed()));
+}
+
+void LoadTest::millionRefusedConnectionsLeaveTheMemoryBounded() {
+    LoopbackMatch host;
+    host.StartHost();
+    RawPeer opponent("127.0.0.1", host.Port());
+    QVERIFY(host.WaitForLines(2));
+    opponent.Send("0101");
+    QVERIFY(host.WaitForStones(1));
+    host.Play(10, 10);
+    QCOMPARE(opponent.Read(4), std::string("1010"));
+    const QStringList gameBefore = host.window.StatusTexts();
+    PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(host.Port())});
+
+    MemoryMeter memory;
+    QElapsedTimer clock;
+    clock.start();
+    attacker.Tell(QStringLiteral("flood %1 %2").arg(kFloodConnections).arg(kFloodSources));
+    const QString done = attacker.NextLine(kFloodMilliseconds);
+    const qint64 took = clock.elapsed();
+    const std::size_t growth = memory.PeakGrowth();
+    qInfo("%s of %d connections in %lld ms; memory peaked %zu KiB above the start, %zu lines",
+          qPrintable(done), kFloodConnections, static_cast<long long>(took), growth / 1024,
+          host.window.statuses.size());
+    QCOMPARE(done, QStringLiteral("done %1").arg(kFloodConnections));
+    QVERIFY2(growth < kFloodGrowthLimit, qPrintable(QString::number(growth)));
+    QVERIFY(host.capture.reports.empty());
+    static const QRegularExpression strangers(QStringLiteral("^主机.*(连接失败|连接中断|下线)$"));
+    const auto listedOrFolded = [&] {
+        return host.window.ListedOrFolded(
+            [&](const QString& line) { return strangers.match(line).hasMatch(); });
+    };
+    // Each has its refusal's line, listed or counted, and its leaving's, unless the host, holding
+    // too many, closed it first: once the host has seen the last of them go, and they have been
+    // quiet for a while.
+    QVERIFY(WaitUntilSettled(listedOrFolded));
+    const int accounted = listedOrFolded();
+    qInfo("%d strangers' lines listed or counted", accounted);
+    QVERIFY(accounted >= kFloodConnections && accounted <= 2 * kFloodConnections);
+
+    // The game's lines, before the flood and after it: a move each way, the opponent's leaving.
+    opponent.Send("0202");
+    QVERIFY(host.WaitForStones(3));
+    host.Play(11, 11);
+    QCOMPARE(opponent.Read(4), std::string("1111"));
+    opponent.Close();
+    const QString gone = LoopbackHostLine(QStringLiteral("下线"));
+    QTRY_COMPARE(host.window.StatusTexts().back(), gone);
+    const QStringList lines = host.window.StatusTexts();
+    QCOMPARE(lines.mid(0, gameBefore.size()), gameBefore);
+    QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"(2,2)", "(11,11)", gone}));
 }
 
 QTEST_GUILESS_MAIN(LoadTest)

@@ -122,7 +122,7 @@ private slots:
     void hostLosesAndTheWindowCloses();
     void opponentResetIsReportedAndLeavesNoDanglingSocket();
     void portInUseIsReportedAndNothingListens();
-    void hostsLinesWaitForTheirPeersNamesInOrder();
+    void hostsLinesKeepTheOrderOfTheirEventsWhileTheNamesComeLate();
     void hostIsAnnouncedOnlyWhileItWaits();
     void onlyAListeningHostIsAnnounced();
 
@@ -259,23 +259,24 @@ void MatchTest::textOnARefusedConnectionIsNeverAMove() {
 
 void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     StartHostWithOpponent();
+    Play(1, 1);  // the game is on: the opponent holds its seat until the end
     opponent->PeerCloses();
-    QCOMPARE(window.statuses.size(), std::size_t(3));
+    QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("下线")), NetworkIcon}));
     QVERIFY(match->State().OpponentSocket.isNull());
     QVERIFY(match->State().Connected);
     QCOMPARE(window.notices, QStringList());
 
-    // No one would receive the stone.
+    // No one would receive the stone, nor answer the one before it.
     Play(4, 4);
     QCOMPARE(window.notices, QStringList{kNotConnected});
-    QVERIFY(window.stones.empty());
+    QCOMPARE(window.stones.size(), std::size_t(1));
 
     DirectConnection* newcomer = network->Accept(kPeerName);
     QCOMPARE(newcomer->Sent(), std::string("ERROR"));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     newcomer->Deliver("0505");
-    QVERIFY(window.stones.empty());
+    QCOMPARE(window.stones.size(), std::size_t(1));
 }
 
 void MatchTest::hostMovesAndReceivesUnderTheTurnLock() {
@@ -570,10 +571,13 @@ void MatchTest::hostLosesAndTheWindowCloses() {
 
 void MatchTest::opponentResetIsReportedAndLeavesNoDanglingSocket() {
     StartHostWithOpponent();
+    opponent->Deliver("0101");
     opponent->BreaksOff(104);
     QCOMPARE(errors, QStringList{QStringLiteral("Asynchronous socket error 104")});
     QVERIFY(match->State().OpponentSocket.isNull());
-    QCOMPARE(window.statuses.size(), std::size_t(2));  // no "gone" line for a reset
+    // Not the "gone" line of an orderly close, but one of its own.
+    QCOMPARE(window.statuses.size(), std::size_t(4));
+    QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接中断")), NetworkIcon}));
     Play(3, 3);
     QCOMPARE(window.notices, QStringList{kNotConnected});
 }
@@ -586,9 +590,10 @@ void MatchTest::portInUseIsReportedAndNothingListens() {
     QVERIFY(window.statuses.empty());
 }
 
-// The names come late, from lookups in the background: the board never waits for them, and each
-// connection's lines keep their order, the host's move lines behind its opponent's "已经连接".
-void MatchTest::hostsLinesWaitForTheirPeersNamesInOrder() {
+// The names come late, from lookups in the background, and here in the reverse order of their
+// connections: the board never waits for them, and the lines keep the order of their events,
+// each waiting with those behind it until its name is known.
+void MatchTest::hostsLinesKeepTheOrderOfTheirEventsWhileTheNamesComeLate() {
     StartHost();
     opponent = network->Accept(QString(), false);
     QVERIFY(match->State().Connected);
@@ -602,18 +607,16 @@ void MatchTest::hostsLinesWaitForTheirPeersNamesInOrder() {
     QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
 
     latecomer->NameFound(QStringLiteral("late.example"));
-    QCOMPARE(window.StatusTexts(),
-             (QStringList{kWaiting, HostLine(QStringLiteral("连接失败"), "late.example"),
-                          HostLine(QStringLiteral("下线"), "late.example")}));
+    QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
     opponent->NameFound(kPeerName);
     QCOMPARE(
         window.statuses,
         (std::vector<Status>{{kWaiting, WaitingIcon},
-                             {HostLine(QStringLiteral("连接失败"), "late.example"), NetworkIcon},
-                             {HostLine(QStringLiteral("下线"), "late.example"), NetworkIcon},
                              {HostLine(QStringLiteral("已经连接")), NetworkIcon},
                              {QStringLiteral("(1,1)"), WhiteStoneIcon},
-                             {QStringLiteral("(2,2)"), BlackStoneIcon}}));
+                             {QStringLiteral("(2,2)"), BlackStoneIcon},
+                             {HostLine(QStringLiteral("连接失败"), "late.example"), NetworkIcon},
+                             {HostLine(QStringLiteral("下线"), "late.example"), NetworkIcon}}));
     // Once known, the name makes nothing wait.
     opponent->Deliver("0303");
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(3,3)"), WhiteStoneIcon}));

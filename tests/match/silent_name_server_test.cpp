@@ -121,16 +121,48 @@ class SilentNameServerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A latecomer whose name comes at once, from the hosts file, after an opponent whose name
+    // waits for the name server: the latecomer is refused at once, and its line comes after the
+    // opponent's, once the opponent's lookup has given up. First, while every background thread
+    // is free to look its name up.
+    void linesKeepTheOrderOfTheirEventsWhateverTheirNamesTake();
+
     // The host looks up each peer's name in the background: the window answers throughout,
-    // the opponent's move is applied at once, latecomers are refused at once, and each
-    // connection's lines, the opponent's move line among them, come once its lookup has given
-    // up, in order, with no name.
+    // the opponent's move is applied at once, latecomers are refused at once, and the lines,
+    // the opponent's move line among them, come in the order of their events once the lookups
+    // have given up, with no name.
     void hostGoesOnWhileTheNamesAreLookedUp();
 
     // Closing the window ends the program at once, whatever lookup is pending.
     void programEndsAtOnceWhileALookupIsPending_data();
     void programEndsAtOnceWhileALookupIsPending();
 };
+
+void SilentNameServerTest::linesKeepTheOrderOfTheirEventsWhateverTheirNamesTake() {
+    LoopbackMatch copy;
+    GuiStallMeter stalls;
+    copy.StartHost();
+    RawPeer opponent = ConnectFrom("127.0.0.2", copy.Port());
+    QTRY_COMPARE(copy.server.ConnectionCount(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    RawPeer latecomer("127.0.0.1", copy.Port());
+    QCOMPARE(latecomer.Read(5), std::string("ERROR"));
+    const qint64 refused = clock.elapsed();
+    const QStringList listedAtTheRefusal = copy.window.StatusTexts();
+
+    const QStringList lines{QStringLiteral("等待对方连接"), QStringLiteral("主机已经连接"),
+                            QStringLiteral("主机localhost连接失败")};
+    QVERIFY(copy.WaitForLines(std::size_t(lines.size())));
+    qInfo("latecomer refused after %lld ms, the lines listed after %lld ms; worst stall %lld ms",
+          static_cast<long long>(refused), static_cast<long long>(clock.elapsed()),
+          static_cast<long long>(stalls.WorstMilliseconds()));
+    QCOMPARE(listedAtTheRefusal, QStringList{QStringLiteral("等待对方连接")});
+    QCOMPARE(copy.window.StatusTexts(), lines);
+    QVERIFY(refused < 1000);
+    QVERIFY(stalls.WorstMilliseconds() < 1000);
+    QVERIFY(copy.capture.reports.empty());
+}
 
 void SilentNameServerTest::hostGoesOnWhileTheNamesAreLookedUp() {
     LoopbackMatch copy;
@@ -150,11 +182,10 @@ void SilentNameServerTest::hostGoesOnWhileTheNamesAreLookedUp() {
     first.Close();
 
     // The stone did not wait for the opponent's name, but its line follows the opponent's
-    // "已经连接"; each latecomer's lines come together, in their order, once its own lookup has
-    // given up.
+    // "已经连接"; the latecomers' lines follow in the order of their events.
     const QStringList lines{QStringLiteral("等待对方连接"), QStringLiteral("主机已经连接"),
                             QStringLiteral("(1,1)"),        QStringLiteral("主机连接失败"),
-                            QStringLiteral("主机下线"),     QStringLiteral("主机连接失败")};
+                            QStringLiteral("主机连接失败"), QStringLiteral("主机下线")};
     QVERIFY(copy.WaitForLines(std::size_t(lines.size())));
     const qint64 linesListed = clock.elapsed();
     const QStringList listed = copy.window.StatusTexts();

@@ -25,6 +25,11 @@ private slots:
     // A host and a guest, each on its socket components, play a move each way; a latecomer gets
     // the rejection word on the wire, and the host lists it and its leaving under its name.
     void hostAndGuestPlayOverLoopback();
+    // A stranger who connects first and leaves before anyone has moved, in an orderly way or by
+    // a reset, frees the seat: the guest that comes next is the opponent, and the game is played
+    // to a five.
+    void strangerWhoLeavesFirstLeavesTheSeatToTheGuest_data();
+    void strangerWhoLeavesFirstLeavesTheSeatToTheGuest();
     // The port in use: the system's bind error, no line, no announcement.
     void portInUseIsReportedAndNothingListens();
     // The waiting host is announced on the port it listens on, until its opponent comes.
@@ -66,6 +71,52 @@ void SocketMatchTest::hostAndGuestPlayOverLoopback() {
     QCOMPARE(guest.capture.reports, std::vector<std::string>{});
     QCOMPARE(host.window.notices, QStringList());
     QCOMPARE(guest.window.notices, QStringList());
+}
+
+void SocketMatchTest::strangerWhoLeavesFirstLeavesTheSeatToTheGuest_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("closes") << false << QStringLiteral("下线");
+    QTest::newRow("resets") << true << QStringLiteral("连接中断");
+}
+
+void SocketMatchTest::strangerWhoLeavesFirstLeavesTheSeatToTheGuest() {
+    QFETCH(bool, reset);
+    QFETCH(QString, leaving);
+    LoopbackMatch host;
+    host.StartHost();
+    RawPeer stranger("127.0.0.1", host.Port());
+    QTRY_COMPARE(host.server.ConnectionCount(), 1);
+    if (reset) {
+        stranger.Reset();
+    } else {
+        stranger.Close();
+    }
+    QTRY_COMPARE(
+        host.window.StatusTexts(),
+        (QStringList{QStringLiteral("等待对方连接"), LoopbackHostLine(QStringLiteral("已经连接")),
+                     LoopbackHostLine(leaving)}));
+    QTRY_COMPARE(host.server.ConnectionCount(), 0);
+
+    LoopbackMatch guest(host.Port());
+    guest.StartGuest(QStringLiteral("localhost"));
+    QVERIFY(host.WaitForLines(4));
+    QCOMPARE(host.window.StatusTexts().back(), LoopbackHostLine(QStringLiteral("已经连接")));
+    // The host along row 1, the guest along row 3, each move waited for on the other side.
+    for (int column = 1; column <= 5; ++column) {
+        host.Play(column, 1);
+        QVERIFY(guest.WaitForStones(std::size_t(2 * column - 1)));
+        if (column < 5) {
+            guest.Play(column, 3);
+            QVERIFY(host.WaitForStones(std::size_t(2 * column)));
+        }
+    }
+    QCOMPARE(host.window.notices, QStringList{QStringLiteral("恭喜你，你已经胜出！！！")});
+    QCOMPARE(guest.window.notices, QStringList{QStringLiteral("你输了，请再接再厉！！！")});
+    QCOMPARE(host.window.closeCount, 1);
+    QCOMPARE(guest.window.closeCount, 1);
+    QCOMPARE(host.capture.reports, std::vector<std::string>{});
+    QCOMPARE(guest.capture.reports, std::vector<std::string>{});
 }
 
 void SocketMatchTest::portInUseIsReportedAndNothingListens() {

@@ -44,9 +44,13 @@ bool BoxPlayer::WaitUntilAllDismissed(int timeoutMilliseconds) {
 
 void BoxPlayer::Look() {
     mostOpen_ = std::max(mostOpen_, OpenBoxes());
-    // The box a person can click is the modal one on top.
-    auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (top == nullptr || !top->isVisible()) {
+    QMessageBox* top = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            top = box;
+        }
+    }
+    if (top == nullptr) {
         return;
     }
     if (top != reading_) {

@@ -11,7 +11,7 @@ class QMessageBox;
 // Plays the person at the screen for the message boxes: every box that comes up is dismissed
 // with its OK button once it has been up for a while, as a person reads and clicks. It records
 // what the person met: the most boxes open at once, and each box's text in the order dismissed.
-// It looks every few milliseconds, also inside the boxes' own nested loops.
+// It looks every few milliseconds.
 class BoxPlayer : public QObject {
 public:
     explicit BoxPlayer(int readingMilliseconds = 40);

@@ -1,9 +1,22 @@
 #include "tests/support/direct_transport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <utility>
 
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/network/socket_error.h"
+
+namespace {
+
+// One event of the twin, as the socket components run theirs; the event loop's next turn then
+// frees what was closed.
+void Event(const std::function<void()>& step) {
+    Guard(step);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
 
 DirectConnection::DirectConnection(DirectTransport& transport, Side side, QObject* owner)
     : MatchConnection(owner), transport_(transport), side_(side) {}
@@ -29,22 +42,22 @@ void DirectConnection::WithRemoteHost(std::function<void(const QString& name)> s
 }
 
 void DirectConnection::NameFound(const QString& name) {
-    name_ = name;
-    nameKnown_ = true;
-    ++depth_;
-    while (!waitingForName_.empty()) {
-        const auto step = std::move(waitingForName_.front());
-        waitingForName_.pop_front();
-        Guard([&] { step(name_); });
-    }
-    --depth_;
-    FreeIfDone();
+    Event([&] {
+        name_ = name;
+        nameKnown_ = true;
+        while (!waitingForName_.empty()) {
+            const auto step = std::move(waitingForName_.front());
+            waitingForName_.pop_front();
+            Guard([&] { step(name_); });
+        }
+        FreeIfDone();
+    });
 }
 
 void DirectConnection::FreeIfDone() {
     // What waits for the name still runs after the close, as it does on the components.
-    if (side_ == Side::Accepted && !open_ && depth_ == 0 && waitingForName_.empty()) {
-        delete this;
+    if (side_ == Side::Accepted && !open_ && waitingForName_.empty()) {
+        deleteLater();
     }
 }
 
@@ -56,19 +69,12 @@ void DirectConnection::Close() {
     FreeIfDone();
 }
 
-void DirectConnection::Dispatch(const std::function<void()>& step) {
-    ++depth_;
-    Guard(step);
-    --depth_;
-    FreeIfDone();
-}
-
 void DirectConnection::Deliver(std::string_view text) {
     if (!open_ || dropping_) {
         return;
     }
     const std::string bytes(text);
-    Dispatch([&] {
+    Event([&] {
         if (side_ == Side::Accepted) {
             transport_.events_->sockServerClientRead(*this, bytes);
         } else {
@@ -81,7 +87,7 @@ void DirectConnection::PeerCloses() {
     if (!open_) {
         return;
     }
-    Dispatch([this] {
+    Event([this] {
         if (side_ == Side::Accepted) {
             transport_.events_->sockServerClientDisconnect(*this);
         }
@@ -93,9 +99,14 @@ void DirectConnection::BreaksOff(int code) {
     if (!open_) {
         return;
     }
-    Dispatch([this, code] {
+    Event([this, code] {
         Close();
-        throw AsyncSocketError(code);
+        const bool reported = side_ == Side::Accepted
+                                  ? transport_.events_->sockServerClientError(*this)
+                                  : transport_.events_->sockClientError(*this);
+        if (reported) {
+            throw AsyncSocketError(code);
+        }
     });
 }
 
@@ -127,12 +138,12 @@ DirectConnection* DirectTransport::Accept(const QString& peerName, bool nameKnow
     auto* connection = new DirectConnection(*this, DirectConnection::Side::Accepted, &connections_);
     connection->Open(peerName, nameKnown);
     QPointer<DirectConnection> alive(connection);
-    connection->Dispatch([this, connection] { events_->sockServerClientConnect(*connection); });
+    Event([this, connection] { events_->sockServerClientConnect(*connection); });
     return alive.data();
 }
 
 DirectConnection& DirectTransport::Establish() {
     client_->Open(QString(), true);
-    client_->Dispatch([this] { events_->sockClientConnect(*client_); });
+    Event([this] { events_->sockClientConnect(*client_); });
     return *client_;
 }

@@ -16,8 +16,8 @@ class DirectTransport;
 // One connection of the in-process twin. What match play sends on it is kept for the test to
 // read; the test plays the peer and the network: text arriving, an orderly close, a break-off,
 // the peer's name coming late. Each of those runs as the socket components run their events: on
-// the calling thread, inside Guard. An accepted connection is freed once it has closed and no
-// event of its own is running any more, as the components free theirs.
+// the calling thread, inside Guard. An accepted connection is freed soon after it has closed, as
+// the components free theirs: once what waits for its name has run, at the end of the event.
 class DirectConnection : public MatchConnection {
     Q_OBJECT
 
@@ -39,7 +39,8 @@ public:
     // The peer closes in an orderly way: on the host the close event, then the connection is
     // closed on this side too; on the guest it just closes.
     void PeerCloses();
-    // The connection breaks off: it is closed and "Asynchronous socket error <code>" is raised.
+    // The connection breaks off: it is closed, and "Asynchronous socket error <code>" is raised
+    // unless match play keeps it from the report.
     void BreaksOff(int code);
     // The peer's name, looked up late: the steps that waited for it run now.
     void NameFound(const QString& name);
@@ -49,10 +50,8 @@ private:
     enum class Side { Accepted, Client };
 
     DirectConnection(DirectTransport& transport, Side side, QObject* owner);
-    // Runs step inside Guard as one event on this connection, and frees a closed accepted
-    // connection once the outermost one has returned.
-    void Dispatch(const std::function<void()>& step);
     void Open(const QString& name, bool nameKnown);
+    // A closed accepted connection goes once nothing waits for its name any more.
     void FreeIfDone();
 
     DirectTransport& transport_;
@@ -63,7 +62,6 @@ private:
     QString name_;
     bool nameKnown_ = true;
     std::deque<std::function<void(const QString&)>> waitingForName_;
-    int depth_ = 0;
 };
 
 // The in-process twin of the network for match play, as KMessageDirect stands beside

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QEventLoop>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -34,7 +34,6 @@ public:
     void ShowNotice(const QString& text) override {
         notices << text;
         if (whileNoticeIsUp) {
-            // Like the real notice: events go on in a nested loop until it is dismissed.
             auto action = std::exchange(whileNoticeIsUp, nullptr);
             action();
         }
@@ -48,11 +47,27 @@ public:
         }
         return texts;
     }
+    // The lines that are strangers' lines, and those folded into the counts of strangers'
+    // lines ("另有N条记录未列出"): every one of theirs, listed or not.
+    int ListedOrFolded(const std::function<bool(const QString& line)>& strangers) const {
+        static const QRegularExpression folded(QStringLiteral("^另有(\\d+)条记录未列出$"));
+        int count = 0;
+        for (const Status& status : statuses) {
+            if (strangers(status.text)) {
+                ++count;
+            } else if (const QRegularExpressionMatch match = folded.match(status.text);
+                       match.hasMatch()) {
+                count += match.captured(1).toInt();
+            }
+        }
+        return count;
+    }
 
     std::vector<Stone> stones;
     std::vector<Status> statuses;
     QStringList notices;
     int closeCount = 0;
-    // Runs, once, while the next notice is up.
+    // Runs, once, as the next notice is shown: to look at what came before it, or as an event
+    // that arrives while it is up.
     std::function<void()> whileNoticeIsUp;
 };

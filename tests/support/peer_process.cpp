@@ -22,7 +22,7 @@ PeerProcess::~PeerProcess() {
     Kill();
 }
 
-QString PeerProcess::NextLine() {
+QString PeerProcess::NextLine(int timeoutMilliseconds) {
     if (!process_.canReadLine()) {
         // A loop of its own rather than a polling wait that sleeps between rounds: the copy
         // under test must read as fast as the program's own loop would let it.
@@ -33,7 +33,7 @@ QString PeerProcess::NextLine() {
             }
         });
         QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kWaitMilliseconds, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMilliseconds, &loop, &QEventLoop::quit);
         loop.exec();
         if (!process_.canReadLine()) {
             return {};
@@ -48,8 +48,12 @@ int PeerProcess::ListeningPort() {
 }
 
 QString PeerProcess::Ask(const QString& command) {
-    process_.write(command.toLatin1() + '\n');
+    Tell(command);
     return NextLine();
+}
+
+void PeerProcess::Tell(const QString& command) {
+    process_.write(command.toLatin1() + '\n');
 }
 
 void PeerProcess::Kill() {

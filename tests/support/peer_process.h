@@ -18,12 +18,17 @@ public:
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
-    // The next line the peer writes, without its line end.
-    QString NextLine();
+    // The next line the peer writes, without its line end; empty when none has come within
+    // the time given.
+    QString NextLine(int timeoutMilliseconds = 20000);
     // The port of a peer started with "listen", once it listens; 0 when it does not.
     int ListeningPort();
     // Sends one command and returns the peer's answer.
     QString Ask(const QString& command);
+    // Sends one command and returns at once: NextLine then has the answer.
+    void Tell(const QString& command);
+    // Whether a whole line of the peer's waits to be read.
+    bool HasLine() const { return process_.canReadLine(); }
     // SIGKILL, as a crash ends a program; returns once the process is gone.
     void Kill();
 

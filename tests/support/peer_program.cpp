@@ -2,6 +2,7 @@
 // closes its connection as it does for a program that crashed.
 //
 // Usage: match-test-peer connect|listen PORT
+//        match-test-peer silent ADDRESS
 // Connects to 127.0.0.1:PORT, or listens there (writing "listening" and the port, which 0 leaves
 // to the system) and accepts one connection; then writes "connected" and obeys one command per
 // input line, answering each with one line:
@@ -13,6 +14,8 @@
 //   read N      reads exactly N bytes: "read TEXT"
 // It reads the connection only when told to, so bytes sent to it stay unread until then.
 // It ends when its input ends.
+// With "silent" it is a name server that never answers: it holds UDP port 53 of the IPv4
+// ADDRESS, writes "listening 53", and reads nothing until its input ends.
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
@@ -125,14 +128,31 @@ std::string ReadExactly(int descriptor, std::size_t count) {
     return bytes;
 }
 
+void HoldSilentNameServer(const char* address) {
+    sockaddr_in bound = Loopback(53);
+    const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0 || inet_pton(AF_INET, address, &bound.sin_addr) != 1 ||
+        bind(descriptor, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
+        Fail("bind");
+    }
+    Answer("listening 53");
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+    close(descriptor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s connect|listen PORT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s connect|listen PORT | silent ADDRESS\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
+    if (mode == "silent") {
+        HoldSilentNameServer(argv[2]);
+        return 0;
+    }
     const int port = std::atoi(argv[2]);
     const int descriptor = mode == "listen" ? ListenAndAccept(port) : Connect(port);
     const int on = 1;

@@ -1,10 +1,9 @@
 #include "toolkit/boxes/box_queue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <algorithm>
 #include <deque>
 #include <utility>
+#include <vector>
 
 #include "toolkit/core/exception_guard.h"
 
@@ -18,16 +17,13 @@ struct Waiting {
     BoxShower show = nullptr;
     // Stands for the error reports that found no room.
     bool unshownReports = false;
-    // Set for what AfterBoxes waits to run, which is no box.
-    std::function<void()> action;
 };
-
-void ShowNextSoon();
 
 struct Boxes {
     bool up = false;
-    bool nextPosted = false;
     std::deque<Waiting> waiting;
+    // What AfterBoxes waits to run once no box is up or waiting.
+    std::vector<std::function<void()>> afterwards;
 };
 
 Boxes& TheBoxes() {
@@ -37,48 +33,36 @@ Boxes& TheBoxes() {
 
 void Show(BoxKind kind, const QString& text, BoxShower show);
 
-// Shows the box, or runs the action, that has waited longest.
+// Shows the box that has waited longest; once there is none, runs what waits for that.
 void ShowNext() {
     Boxes& boxes = TheBoxes();
-    boxes.nextPosted = false;
-    if (boxes.up || boxes.waiting.empty()) {
+    if (!boxes.up && boxes.waiting.empty()) {
+        for (const std::function<void()>& action : std::exchange(boxes.afterwards, {})) {
+            Guard(action);
+        }
         return;
     }
-    Waiting next = std::move(boxes.waiting.front());
-    boxes.waiting.pop_front();
-    if (next.action) {
-        Guard(next.action);
-        ShowNextSoon();
-    } else if (next.unshownReports) {
-        Show(next.kind, QStringLiteral("另有 %1 个错误报告未显示。").arg(next.count), next.show);
-    } else if (next.count > 1) {
-        Show(next.kind, next.text + QStringLiteral("\n\n（共 %1 次）").arg(next.count), next.show);
-    } else {
-        Show(next.kind, next.text, next.show);
+    while (!boxes.up && !boxes.waiting.empty()) {
+        Waiting next = std::move(boxes.waiting.front());
+        boxes.waiting.pop_front();
+        if (next.unshownReports) {
+            Show(next.kind, QStringLiteral("另有 %1 个错误报告未显示。").arg(next.count),
+                 next.show);
+        } else if (next.count > 1) {
+            Show(next.kind, next.text + QStringLiteral("\n\n（共 %1 次）").arg(next.count),
+                 next.show);
+        } else {
+            Show(next.kind, next.text, next.show);
+        }
     }
-}
-
-// What waits comes one at a time, each from an event of its own, so that it never runs inside
-// the handler that asked for the box before it.
-void ShowNextSoon() {
-    Boxes& boxes = TheBoxes();
-    if (boxes.up || boxes.waiting.empty() || boxes.nextPosted) {
-        return;
-    }
-    boxes.nextPosted = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { Guard(ShowNext); }, Qt::QueuedConnection);
 }
 
 void Show(BoxKind kind, const QString& text, BoxShower show) {
-    struct Up {
-        Up() { TheBoxes().up = true; }
-        ~Up() {
-            TheBoxes().up = false;
-            ShowNextSoon();
-        }
-    } up;
-    show(kind, text);
+    TheBoxes().up = true;
+    show(kind, text, [] {
+        TheBoxes().up = false;
+        ShowNext();
+    });
 }
 
 Waiting NewBox(BoxKind kind, const QString& text, BoxShower show) {
@@ -90,7 +74,7 @@ Waiting NewBox(BoxKind kind, const QString& text, BoxShower show) {
 }
 
 bool SameBox(const Waiting& box, BoxKind kind, const QString& text) {
-    return !box.action && !box.unshownReports && box.kind == kind && box.text == text;
+    return !box.unshownReports && box.kind == kind && box.text == text;
 }
 
 void Wait(BoxKind kind, const QString& text, BoxShower show) {
@@ -103,7 +87,7 @@ void Wait(BoxKind kind, const QString& text, BoxShower show) {
     }
     if (kind == BoxKind::ErrorReport) {
         const auto reports = std::count_if(waiting.begin(), waiting.end(), [](const Waiting& box) {
-            return !box.action && !box.unshownReports && box.kind == BoxKind::ErrorReport;
+            return !box.unshownReports && box.kind == BoxKind::ErrorReport;
         });
         if (reports >= MaxWaitingReports) {
             for (Waiting& box : waiting) {
@@ -127,7 +111,6 @@ void ShowInTurn(BoxKind kind, const QString& text, BoxShower show) {
     Boxes& boxes = TheBoxes();
     if (boxes.up || !boxes.waiting.empty()) {
         Wait(kind, text, show);
-        ShowNextSoon();
         return;
     }
     Show(kind, text, show);
@@ -139,8 +122,5 @@ void AfterBoxes(std::function<void()> action) {
         Guard(action);
         return;
     }
-    Waiting after;
-    after.action = std::move(action);
-    boxes.waiting.push_back(std::move(after));
-    ShowNextSoon();
+    boxes.afterwards.push_back(std::move(action));
 }

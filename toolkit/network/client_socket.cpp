@@ -10,7 +10,7 @@
 TClientSocket::TClientSocket(QObject* parent)
     : QObject(parent),
       // An orderly close by the host is not reported: the connection just closes.
-      socket_(new TCustomWinSocket({.read = &OnRead, .peerClosed = nullptr},
+      socket_(new TCustomWinSocket({.read = &OnRead, .peerClosed = nullptr, .failed = &OnError},
                                    TCustomWinSocket::Lifetime::UntilOwnerDies, this)) {}
 
 TClientSocket::~TClientSocket() {
@@ -108,9 +108,7 @@ void TClientSocket::Established(int descriptor) {
     sockaddr_storage peer{};
     const socklen_t peerLength = PeerAddress(descriptor, peer);  // 0: no name to look up, then
     socket_->Attach(descriptor, peer, peerLength);
-    socket_->Dispatch([this] {
-        if (OnConnect) {
-            OnConnect(*socket_);
-        }
-    });
+    if (OnConnect) {
+        Guard([this] { OnConnect(*socket_); });
+    }
 }

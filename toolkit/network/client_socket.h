@@ -13,15 +13,16 @@ class QSocketNotifier;
 
 // The connecting component: resolves its host name in the background, connects to its
 // port and reports the connect and every read. Every notification runs on the GUI thread
-// inside Guard; a failed lookup ("Windows socket error: ... on API 'ASync Lookup'"), a
-// failed connection attempt or a connection that breaks off ("Asynchronous socket error
-// <code>") reaches the error report the same way. An orderly close by the peer is not
-// reported: the connection just stops being Connected().
+// inside Guard; a failed lookup ("Windows socket error: ... on API 'ASync Lookup'") or a
+// failed connection attempt ("Asynchronous socket error <code>") reaches the error report the
+// same way, and so does a connection that breaks off unless OnError keeps it back. An orderly
+// close by the peer is not reported: the connection just stops being Connected().
 class TClientSocket : public QObject {
     Q_OBJECT
 
 public:
     using Handler = SocketHandler;
+    using ErrorHandler = SocketErrorHandler;
 
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
@@ -42,6 +43,10 @@ public:
 
     Handler OnConnect;
     Handler OnRead;
+    // The established connection failed: it broke off ("Asynchronous socket error <code>"), or
+    // what waited to be sent could not be; it is closed already. The failure goes on to the
+    // error report unless the handler returns false; while no handler is set, it always does.
+    ErrorHandler OnError;
 
 private:
     void LookupFinished(HostAddresses found);

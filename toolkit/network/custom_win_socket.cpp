@@ -36,7 +36,13 @@ std::size_t TCustomWinSocket::SendText(std::string_view text) {
         return 0;
     }
     // Behind a queue the text must wait its turn.
-    const std::size_t sent = outgoing_.empty() ? SendNow(text) : 0;
+    std::size_t sent = 0;
+    if (outgoing_.empty()) {
+        if (const int failure = SendNow(text, sent); failure != 0) {
+            Close();
+            throw SystemSocketError(failure, "send");
+        }
+    }
     if (sent < text.size()) {
         outgoing_.append(text.substr(sent));
         writeNotifier_->setEnabled(true);
@@ -77,11 +83,11 @@ void TCustomWinSocket::Attach(int descriptor, const sockaddr_storage& peer, sock
 
     readNotifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     connect(readNotifier_, &QSocketNotifier::activated, this,
-            [this] { Dispatch([this] { ReadNotified(); }); });
+            [this] { Guard([this] { ReadNotified(); }); });
     writeNotifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_, &QSocketNotifier::activated, this,
-            [this] { Dispatch([this] { Flush(); }); });
+            [this] { Guard([this] { Flush(); }); });
 }
 
 void TCustomWinSocket::Close() {
@@ -89,11 +95,9 @@ void TCustomWinSocket::Close() {
         return;
     }
     ReleaseDescriptor();
+    // Later, so that the handler that closed it, or saw it closed, still holds a live object.
     if (lifetime_ == Lifetime::FreedWhenClosed) {
-        freeRequested_ = true;
-        if (dispatchDepth_ == 0) {
-            deleteLater();
-        }
+        deleteLater();
     }
 }
 
@@ -112,14 +116,6 @@ void TCustomWinSocket::ReleaseDescriptor() {
     descriptor_ = -1;
     outgoing_.clear();
     received_.clear();
-}
-
-void TCustomWinSocket::Dispatch(const std::function<void()>& step) {
-    ++dispatchDepth_;
-    Guard(step);
-    if (--dispatchDepth_ == 0 && freeRequested_) {
-        deleteLater();
-    }
 }
 
 void TCustomWinSocket::ReadNotified() {
@@ -157,18 +153,15 @@ void TCustomWinSocket::ReadNotified() {
         Guard([this] { (*events_.read)(*this); });
     }
     if (!Connected()) {
-        return;  // the handler's nested loop saw it closed
+        return;  // the handler closed it
     }
     if (closedByPeer) {
-        Dispatch([this] {
-            if (events_.peerClosed != nullptr && *events_.peerClosed) {
-                (*events_.peerClosed)(*this);
-            }
-        });
+        if (events_.peerClosed != nullptr && *events_.peerClosed) {
+            Guard([this] { (*events_.peerClosed)(*this); });
+        }
         Close();
     } else if (failure != 0) {
-        Close();
-        throw AsyncSocketError(failure);
+        Fail(AsyncSocketError(failure));
     }
 }
 
@@ -176,14 +169,17 @@ void TCustomWinSocket::Flush() {
     if (!Connected()) {
         return;
     }
-    outgoing_.erase(0, SendNow(outgoing_));
-    if (outgoing_.empty()) {
+    std::size_t sent = 0;
+    const int failure = SendNow(outgoing_, sent);
+    outgoing_.erase(0, sent);
+    if (failure != 0) {
+        Fail(SystemSocketError(failure, "send"));
+    } else if (outgoing_.empty()) {
         writeNotifier_->setEnabled(false);
     }
 }
 
-std::size_t TCustomWinSocket::SendNow(std::string_view text) {
-    std::size_t sent = 0;
+int TCustomWinSocket::SendNow(std::string_view text, std::size_t& sent) {
     while (sent < text.size()) {
         const long taken = SendSome(descriptor_, text.data() + sent, text.size() - sent);
         if (taken >= 0) {
@@ -191,9 +187,15 @@ std::size_t TCustomWinSocket::SendNow(std::string_view text) {
         } else if (const int code = LastSocketError(); WouldBlock(code)) {
             break;
         } else if (!Interrupted(code)) {
-            Close();
-            throw SystemSocketError(code, "send");
+            return code;
         }
     }
-    return sent;
+    return 0;
+}
+
+void TCustomWinSocket::Fail(const ESocketError& error) {
+    Close();
+    if (events_.failed == nullptr || !*events_.failed || (*events_.failed)(*this)) {
+        throw error;
+    }
 }

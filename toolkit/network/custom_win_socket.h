@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 
+class ESocketError;
 class QSocketNotifier;
 class TCustomWinSocket;
 class TPeerName;
 
 // What a component does with one of its connections' events.
 using SocketHandler = std::function<void(TCustomWinSocket& socket)>;
+// What a component does when one of its connections has failed; returns whether the failure
+// goes on to the error report.
+using SocketErrorHandler = std::function<bool(TCustomWinSocket& socket)>;
 
 // One TCP connection, event-driven on the GUI thread. It is owned by the component that
 // made it (TServerSocket for an accepted connection, TClientSocket for its own); anyone
@@ -61,14 +65,16 @@ private:
     friend class TServerSocket;
     friend class TClientSocket;
 
-    // The owning component's handlers, which outlive its connections. Both run inside a
-    // dispatch on this connection, within Guard.
+    // The owning component's handlers, which outlive its connections. Each runs inside Guard.
     struct Events {
         // Data waits in the buffer. While the handler is empty, arriving bytes are dropped.
         const SocketHandler* read;
         // The peer closed in an orderly way; the connection is still open, and is closed
         // right after this returns. Null, or empty, when the owner has nothing to do then.
         const SocketHandler* peerClosed;
+        // The connection broke off, or what waited to be sent could not be; it is closed
+        // already. Null, or empty, when every failure is to be reported.
+        const SocketErrorHandler* failed;
     };
     // An accepted connection is freed once it has closed; the client's one lives as long
     // as its component.
@@ -84,17 +90,17 @@ private:
     void ReleaseDescriptor();
     TPeerName& PeerName();
 
-    // Runs step inside Guard as one dispatch on this connection. A connection that is to
-    // be freed is handed to deleteLater only once its outermost dispatch has returned, so
-    // a handler whose nested event loop saw the connection close still holds a live object.
-    void Dispatch(const std::function<void()>& step);
     // Reads what has arrived, then hands it to the read handler, then tells an orderly close
-    // from a break-off, which is raised as "Asynchronous socket error <code>".
+    // from a break-off, which fails the connection with "Asynchronous socket error <code>".
     void ReadNotified();
-    // Sends what it can of the outgoing queue; throws as SendText does.
+    // Sends what it can of the outgoing queue; a failure fails the connection.
     void Flush();
-    // Sends what the system takes at once; returns how many bytes that was.
-    std::size_t SendNow(std::string_view text);
+    // Sends what the system takes at once, adding to sent how many bytes that was; returns 0,
+    // or the code of a failure other than blocking.
+    int SendNow(std::string_view text, std::size_t& sent);
+    // Closes the connection and hands the failure to the owner's handler, which may keep it
+    // from the error report; throws it otherwise.
+    void Fail(const ESocketError& error);
 
     Events events_;
     Lifetime lifetime_;
@@ -109,6 +115,4 @@ private:
     bool dropReceived_ = false;
     // Bytes handed to SendText that the system has not taken yet, in order.
     std::string outgoing_;
-    int dispatchDepth_ = 0;
-    bool freeRequested_ = false;
 };

@@ -64,8 +64,7 @@ void TPeerName::Settle(const QString& name) {
 }
 
 void TPeerName::RunSteps() {
-    // A step may run a nested event loop (an error report); steps given meanwhile wait their
-    // turn behind the rest.
+    // Steps that a step gives wait their turn behind the rest.
     running_ = true;
     while (!steps_.empty()) {
         const std::function<void(const QString&)> step = std::move(steps_.front());

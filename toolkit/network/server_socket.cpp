@@ -113,15 +113,13 @@ void TServerSocket::AcceptPending() {
             }
             return;
         }
-        auto* connection =
-            new TCustomWinSocket({.read = &OnClientRead, .peerClosed = &OnClientDisconnect},
-                                 TCustomWinSocket::Lifetime::FreedWhenClosed, this);
+        auto* connection = new TCustomWinSocket(
+            {.read = &OnClientRead, .peerClosed = &OnClientDisconnect, .failed = &OnClientError},
+            TCustomWinSocket::Lifetime::FreedWhenClosed, this);
         connection->Attach(descriptor, peer, peerLength);
-        connection->Dispatch([this, connection] {
-            if (OnClientConnect) {
-                OnClientConnect(*connection);
-            }
-        });
+        if (OnClientConnect) {
+            Guard([this, connection] { OnClientConnect(*connection); });
+        }
     }
 }
 

@@ -8,14 +8,15 @@ class QSocketNotifier;
 
 // The listening component: listens on its port on every local address (IPv4 and IPv6),
 // accepts every incoming connection and reports, for each accepted connection object, its
-// connect, its reads and its orderly close. Every notification runs on the GUI thread inside
-// Guard. It accepts only while descriptors are left beyond the reserve that Qt and the program
-// need (DescriptorReserve); meanwhile new connections wait in the system's queue.
+// connect, its reads, and its orderly close or its failure. Every notification runs on the GUI
+// thread inside Guard. It accepts only while descriptors are left beyond the reserve that Qt and
+// the program need (DescriptorReserve); meanwhile new connections wait in the system's queue.
 class TServerSocket : public QObject {
     Q_OBJECT
 
 public:
     using Handler = SocketHandler;
+    using ErrorHandler = SocketErrorHandler;
 
     explicit TServerSocket(QObject* parent = nullptr);
     ~TServerSocket() override;
@@ -37,9 +38,13 @@ public:
     Handler OnClientRead;
     // The peer closed the connection in an orderly way, after whatever it sent before has been
     // read. It is still open inside the handler; afterwards it is closed and its object freed
-    // soon after. A connection that breaks off abnormally is reported as "Asynchronous socket
-    // error <code>" instead, without this event, and is then closed and freed the same way.
+    // soon after. A connection that breaks off abnormally fails instead, without this event.
     Handler OnClientDisconnect;
+    // A connection failed: it broke off ("Asynchronous socket error <code>"), or what waited to
+    // be sent could not be ("... on API 'send'"). It is closed already, and its object is freed
+    // soon after. The failure goes on to the error report unless the handler returns false;
+    // while no handler is set, it always does.
+    ErrorHandler OnClientError;
 
     // How many accepted connection objects exist now (for tests).
     int ConnectionCount() const;

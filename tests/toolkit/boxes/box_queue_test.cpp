@@ -1,21 +1,10 @@
 #include "toolkit/boxes/box_queue.h"
 
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 
 #include "tests/support/box_player.h"
 #include "toolkit/boxes/message_boxes.h"
 #include "toolkit/core/application_title.h"
-
-namespace {
-
-// Runs asks while the first box is up, as events that arrive under it would.
-void WhileTheFirstBoxIsUp(const std::function<void()>& asks) {
-    QTimer::singleShot(0, asks);
-}
-
-}  // namespace
 
 // The notices and error reports are real message boxes on the offscreen platform, dismissed
 // by a player at a person's pace.
@@ -25,23 +14,19 @@ class BoxQueueTest : public QObject {
 private slots:
     void initTestCase() { SetApplicationTitle(QStringLiteral("墨竹网络五子棋")); }
 
-    // Boxes asked for while one is up never nest: each call returns at once, the boxes come
-    // after it in the order asked for, identical ones as one that says how many.
+    // Every call returns at once, a box up or not: the boxes come after the first, one at a
+    // time in the order asked for, identical ones as one that says how many.
     void boxesComeOneAtATimeInTheOrderAskedFor() {
         BoxPlayer player;
-        bool asksReturned = false;
-        WhileTheFirstBoxIsUp([&] {
-            ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
-            ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
-            ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
-            ShowErrorReport(QStringLiteral("'zz' is not a valid integer value"));
-            ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
-            asksReturned = true;
-        });
         ShowNotice(QStringLiteral("此处已有棋子。"));
-        // The first box's caller goes on once its own box is dismissed.
-        QVERIFY(asksReturned);
-        QCOMPARE(player.Dismissed(), QStringList{QStringLiteral("此处已有棋子。")});
+        QCOMPARE(BoxPlayer::OpenBoxes(), 1);
+        ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
+        ShowNotice(QStringLiteral("你输了，请再接再厉！！！"));
+        ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
+        ShowErrorReport(QStringLiteral("'zz' is not a valid integer value"));
+        ShowErrorReport(QStringLiteral("Asynchronous socket error 104"));
+        QCOMPARE(BoxPlayer::OpenBoxes(), 1);
+        QCOMPARE(player.Dismissed(), QStringList());
 
         QVERIFY(player.WaitUntilAllDismissed());
         QCOMPARE(player.Dismissed(),
@@ -57,13 +42,11 @@ private slots:
     void reportsBeyondTheBoundAreCountedInOneLastReport() {
         BoxPlayer player(5);
         constexpr int kReports = MaxWaitingReports + 12;
-        WhileTheFirstBoxIsUp([] {
-            for (int i = 0; i < kReports; ++i) {
-                ShowErrorReport(QStringLiteral("report %1").arg(i));
-            }
-            ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
-        });
         ShowNotice(QStringLiteral("first"));
+        for (int i = 0; i < kReports; ++i) {
+            ShowErrorReport(QStringLiteral("report %1").arg(i));
+        }
+        ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));
         QVERIFY(player.WaitUntilAllDismissed());
 
         QStringList expected{QStringLiteral("first")};
@@ -76,26 +59,25 @@ private slots:
         QCOMPARE(player.MostOpenAtOnce(), 1);
     }
 
-    // What waits for the boxes runs at once when none is up, and otherwise only once every box
-    // that was up or waiting has been dismissed, before any asked for after it.
-    void afterBoxesRunsOnceTheBoxesBeforeItAreDismissed() {
+    // What waits for the boxes runs at once when none is up, and otherwise only once no box is
+    // up or waiting any more: a box asked for while it waits is still shown before it.
+    void afterBoxesRunsOnceNoBoxIsLeft() {
         BoxPlayer player;
         QStringList events;
         AfterBoxes([&] { events << QStringLiteral("closed at once"); });
         QCOMPARE(events, QStringList{QStringLiteral("closed at once")});
 
-        WhileTheFirstBoxIsUp([&] {
-            ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
-            AfterBoxes(
-                [&] { events << QStringLiteral("closed after ") + player.Dismissed().join(','); });
-            ShowErrorReport(QStringLiteral("late"));
-        });
         ShowErrorReport(QStringLiteral("first"));
+        ShowNotice(QStringLiteral("恭喜你，你已经胜出！！！"));
+        AfterBoxes(
+            [&] { events << QStringLiteral("closed after ") + player.Dismissed().join(','); });
+        ShowErrorReport(QStringLiteral("late"));
+        QCOMPARE(events, QStringList{QStringLiteral("closed at once")});
         QVERIFY(player.WaitUntilAllDismissed());
-        QCOMPARE(events,
-                 (QStringList{QStringLiteral("closed at once"),
-                              QStringLiteral("closed after first.,恭喜你，你已经胜出！！！")}));
-        QCOMPARE(player.Dismissed().back(), QStringLiteral("late."));
+        QCOMPARE(
+            events,
+            (QStringList{QStringLiteral("closed at once"),
+                         QStringLiteral("closed after first.,恭喜你，你已经胜出！！！,late.")}));
     }
 };
 

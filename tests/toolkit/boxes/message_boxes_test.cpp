@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -49,57 +48,58 @@ QMessageBox* OpenBox() {
     return nullptr;
 }
 
-// Runs show() and, once its box is up, records it and hands it to dismiss. A box that
-// dismiss leaves open is closed by force, so a failing test ends instead of hanging.
+// Runs show(), which returns with its box up, records the box and hands it to dismiss. A box
+// that dismiss leaves open is closed by force, so that the next test starts with none.
 ShownBox WhileUp(const std::function<void()>& show,
                  const std::function<void(QMessageBox&)>& dismiss) {
     ShownBox shown;
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&shown] {
-        if (QMessageBox* box = OpenBox()) {
-            shown.dismissed = false;
-            box->done(0);
-        }
-    });
-    QTimer inspect;
-    inspect.setSingleShot(true);
-    QObject::connect(&inspect, &QTimer::timeout, [&] {
-        QMessageBox* box = OpenBox();
-        if (!box) {
-            return;
-        }
-        shown.title = box->windowTitle();
-        shown.icon = box->icon();
-        shown.text = box->text();
-        for (QAbstractButton* button : box->buttons()) {
-            shown.buttons << button->text();
-        }
-        if (box->buttons().size() == 1) {
-            shown.okIsDefault = box->defaultButton() == box->buttons().front();
-            shown.okIsEscape = box->escapeButton() == box->buttons().front();
-        }
-        shown.frame = box->frameGeometry();
-        shown.screen = box->screen()->availableGeometry();
-        shown.picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text() == box->text()) {
-                shown.textArea = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
-                shown.textAdvance = label->fontMetrics().horizontalAdvance(label->text());
-            }
-        }
-        if (!box->buttons().isEmpty()) {
-            QAbstractButton* ok = box->buttons().front();
-            shown.button = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
-        }
-        shown.dismissed = true;
-        dismiss(*box);
-        rescue.start(0);
-    });
-    inspect.start(0);
     show();
+    QMessageBox* box = OpenBox();
+    if (!box) {
+        return shown;
+    }
+    QTest::qWait(0);  // what the box posted to itself while it was shown
+    shown.title = box->windowTitle();
+    shown.icon = box->icon();
+    shown.text = box->text();
+    for (QAbstractButton* button : box->buttons()) {
+        shown.buttons << button->text();
+    }
+    if (box->buttons().size() == 1) {
+        shown.okIsDefault = box->defaultButton() == box->buttons().front();
+        shown.okIsEscape = box->escapeButton() == box->buttons().front();
+    }
+    shown.frame = box->frameGeometry();
+    shown.screen = box->screen()->availableGeometry();
+    shown.picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == box->text()) {
+            shown.textArea = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            shown.textAdvance = label->fontMetrics().horizontalAdvance(label->text());
+        }
+    }
+    if (!box->buttons().isEmpty()) {
+        QAbstractButton* ok = box->buttons().front();
+        shown.button = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+    }
+    dismiss(*box);
+    shown.dismissed = QTest::qWaitFor([] { return OpenBox() == nullptr; }, 10000);
+    if (QMessageBox* left = OpenBox()) {
+        left->done(0);
+    }
     return shown;
 }
+
+// A window of the program's that counts what the player does to it.
+class CountingWindow : public QWidget {
+public:
+    int presses = 0;
+    int keys = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
 
 }  // namespace
 
@@ -195,34 +195,49 @@ private slots:
             qPrintable(QStringLiteral("%1 of %2 ink pixels solid").arg(ink.solid).arg(ink.ink)));
     }
 
-    // A received move must be applied while a notice is up: the box may not block the loop.
+    // The call returns with the box up, and the main loop goes on: a received move must be
+    // applied while a notice is up.
     void socketNotificationsGoOnWhileANoticeIsUp() {
+        ShowNotice(QStringLiteral("此处已有棋子。"));
+        QMessageBox* box = OpenBox();
+        QVERIFY(box);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QTcpSocket client;
-        bool acceptedWhileUp = false;
-        connect(&server, &QTcpServer::newConnection, this, [&] {
-            if (QMessageBox* box = OpenBox()) {
-                acceptedWhileUp = true;
-                box->close();
-            }
-        });
-        QTimer connectSoon;
-        connectSoon.setSingleShot(true);
-        connect(&connectSoon, &QTimer::timeout, this,
-                [&] { client.connectToHost(QHostAddress::LocalHost, server.serverPort()); });
-        connectSoon.start(0);
-        // Should the connection never be seen, the box is closed so that the test fails.
-        QTimer rescue;
-        rescue.setSingleShot(true);
-        connect(&rescue, &QTimer::timeout, this, [] {
-            if (QMessageBox* box = OpenBox()) {
-                box->close();
-            }
-        });
-        rescue.start(10000);
-        ShowNotice(QStringLiteral("此处已有棋子。"));
-        QVERIFY(acceptedWhileUp);
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        const bool accepted = QTest::qWaitFor([&] { return server.hasPendingConnections(); });
+        const bool upMeanwhile = OpenBox() == box;
+        box->close();
+        QVERIFY(accepted);
+        QVERIFY(upMeanwhile);
+        QTRY_VERIFY(OpenBox() == nullptr);
+    }
+
+    // While a box is up the program's other windows take no press or key, as under a modal
+    // box; they take them again once it has been dismissed. The window system's close still
+    // reaches them.
+    void windowsBeneathABoxTakeNoInputUntilItIsDismissed() {
+        CountingWindow window;
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowNotice(QStringLiteral("没有连接，不能行棋。"));
+        QMessageBox* box = OpenBox();
+        QVERIFY(box);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::keyClick(&window, Qt::Key_A);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 50));
+        QCOMPARE(window.presses, 0);
+        QCOMPARE(window.keys, 0);
+        QVERIFY(OpenBox() == box);
+
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(OpenBox() == nullptr);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::keyClick(&window, Qt::Key_A);
+        QCOMPARE(window.presses, 1);
+        QCOMPARE(window.keys, 1);
     }
 
     void errorReportTextAddsAFullStopAfterCharactersAboveIt_data() {

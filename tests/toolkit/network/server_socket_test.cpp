@@ -5,9 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -205,54 +204,65 @@ private slots:
         QCOMPARE(listening.log[1], std::string("read 12345678"));
     }
 
-    // A read handler that runs a nested event loop (as a notice does) and sees its own
-    // connection close there must still hold a live object when the loop returns; the
-    // object is freed only after the handler has returned.
-    void connectionClosedDuringItsOwnReadHandlerIsFreedOnlyAfterIt() {
+    // A read handler that closes its own connection still holds a live object, closed, until
+    // it returns; the object is freed after it.
+    void connectionClosedInItsOwnReadHandlerIsFreedOnlyAfterIt() {
         ReportCapture capture;
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QEventLoop* notice = nullptr;
-        bool aliveAfterNotice = false;
-        bool openAfterNotice = true;
+        bool openAfterClose = true;
         std::size_t sentAfterClose = 1;
         std::string readAfterClose = "unset";
+        bool freedInTheHandler = true;
         listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
             QPointer<TCustomWinSocket> self(&socket);
             listening.log.push_back("read " + socket.ReceiveText());
-            peer.Close();
-            QEventLoop loop;
-            notice = &loop;
-            QTimer::singleShot(kWait, &loop, &QEventLoop::quit);
-            loop.exec();
-            notice = nullptr;
-            aliveAfterNotice = !self.isNull();
-            if (aliveAfterNotice) {
-                openAfterNotice = socket.Connected();
+            socket.Close();
+            QCoreApplication::sendPostedEvents();
+            freedInTheHandler = self.isNull();
+            if (!freedInTheHandler) {
+                openAfterClose = socket.Connected();
                 sentAfterClose = socket.SendText("0101");
                 readAfterClose = socket.ReceiveText();
             }
         };
-        auto logDisconnect = listening.server.OnClientDisconnect;
-        listening.server.OnClientDisconnect = [&](TCustomWinSocket& socket) {
-            logDisconnect(socket);
-            if (notice != nullptr) {
-                // As a player would, dismiss the notice some loop rounds later.
-                QTimer::singleShot(20, notice, &QEventLoop::quit);
-            }
-        };
 
         peer.Send("0909");
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
         QCOMPARE(listening.log[1], std::string("read 0909"));
-        QVERIFY(listening.log[2].starts_with("disconnect open"));
-        QVERIFY(aliveAfterNotice);
-        QVERIFY(!openAfterNotice);
+        QVERIFY(!freedInTheHandler);
+        QVERIFY(!openAfterClose);
         QCOMPARE(sentAfterClose, std::size_t{0});
         QCOMPARE(readAfterClose, std::string());
         QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
+        QCOMPARE(peer.Read(1), std::string());  // closed on this side
         QVERIFY(capture.reports.empty());
+    }
+
+    // A connection's failure goes to OnClientError, closed already, which says whether it is
+    // reported; no disconnect event follows either way.
+    void failureGoesToTheErrorHandlerWhichSaysWhetherItIsReported_data() {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("reported") << true;
+        QTest::newRow("kept from the report") << false;
+    }
+    void failureGoesToTheErrorHandlerWhichSaysWhetherItIsReported() {
+        QFETCH(bool, reported);
+        ReportCapture capture;
+        Listening listening;
+        listening.server.OnClientError = [&](TCustomWinSocket& socket) {
+            listening.log.push_back(socket.Connected() ? "failed open" : "failed closed");
+            return reported;
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        peer.Reset();
+        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QCOMPARE(listening.log, (std::vector<std::string>{"connect", "failed closed"}));
+        QCOMPARE(capture.reports, reported
+                                      ? std::vector<std::string>{"Asynchronous socket error 104"}
+                                      : std::vector<std::string>{});
     }
 
     // Open fails with the system's text when another listener holds the port, and leaves
