@@ -82,6 +82,13 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
     connect(spbExit, &QToolButton::clicked, this, [this] { Guard([this] { spbExitClick(); }); });
+
+    // Tab goes from the selected radio button to the host field while it shows, then down the
+    // buttons.
+    setTabOrder(rbJoin, txtHost);
+    setTabOrder(txtHost, spbOk);
+    setTabOrder(spbOk, spbAbout);
+    setTabOrder(spbAbout, spbExit);
 }
 
 TfrmLogin::~TfrmLogin() = default;

@@ -17,9 +17,7 @@
 namespace {
 
 const QColor kBoardColour(45, 187, 234);
-// Pixels between neighbouring grid lines; the intersection of column c and row r lies at
-// (20c, 20r).
-constexpr int kPitch = 20;
+constexpr int kPitch = BoardImage::kPitch;
 constexpr int kStoneRadius = 10;
 
 }  // namespace
@@ -32,8 +30,8 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      imgChessBoard(new TImage(this)),
       lsvState(new TListView(this)),
+      imgChessBoard(new BoardImage(this)),
       match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
     setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());
@@ -41,6 +39,10 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     imgChessBoard->setObjectName(QStringLiteral("imgChessBoard"));
     imgChessBoard->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
         Guard([&] { imgChessBoardMouseDown(button, x, y); });
+    };
+    // Space or Enter at the board's cursor: as a press on that cell.
+    imgChessBoard->OnPress = [this](int column, int row) {
+        Guard([&] { match_.PlayLocalMove(column, row); });
     };
 
     for (const StatusIcon icon : {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
