@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "toolkit/core/exception_guard.h"
+#include "ui/main_window_accessible.h"
 
 namespace {
 
@@ -18,7 +19,14 @@ constexpr int kCursorWidth = 2;
 }  // namespace
 
 BoardImage::BoardImage(QWidget* parent) : TImage(parent) {
+    InstallMainWindowAccessible();
+    setAccessibleName(QStringLiteral("棋盘"));
     setFocusPolicy(Qt::TabFocus);
+}
+
+void BoardImage::StoneDrawn(int column, int row, CellValue value) {
+    stones_.SetCell(column, row, value);
+    AnnounceStone(*this, column, row);
 }
 
 void BoardImage::paintEvent(QPaintEvent* event) {
@@ -69,7 +77,12 @@ void BoardImage::keyPressEvent(QKeyEvent* event) {
 
 void BoardImage::focusInEvent(QFocusEvent* event) {
     TImage::focusInEvent(event);
-    Guard([this] { update(CursorRect()); });
+    Guard([this] {
+        update(CursorRect());
+        // After Qt has told screen readers that the picture has the focus.
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { AnnounceCursor(*this); }); }, Qt::QueuedConnection);
+    });
 }
 
 void BoardImage::focusOutEvent(QFocusEvent* event) {
@@ -86,4 +99,5 @@ void BoardImage::MoveCursor(int columns, int rows) {
     column_ = std::clamp(column_ + columns, 1, Board::Size);
     row_ = std::clamp(row_ + rows, 1, Board::Size);
     update(CursorRect());
+    AnnounceCursor(*this);
 }

@@ -13,7 +13,8 @@ class QPaintEvent;
 // intersections. The picture takes the focus from the keyboard (Tab) only; while it has it, the
 // cursor shows as a frame around an intersection, drawn over the picture and never into it. The
 // arrow keys move the cursor an intersection at a time, and Space or Enter press at the cursor,
-// as a click there does.
+// as a click there does. Screen readers read it as a table of the intersections and their stones,
+// the cursor's the current one (main_window_accessible.h).
 class BoardImage : public TImage {
     Q_OBJECT
 
@@ -27,6 +28,11 @@ public:
     // Space or Enter at the cursor, with its column and row. It runs outside any guard: the
     // owner that sets it makes it safe.
     std::function<void(int column, int row)> OnPress;
+
+    // Notes the stone just drawn at the intersection, for screen readers.
+    void StoneDrawn(int column, int row, CellValue value);
+    // What the picture shows at the intersection; 1 <= column, row <= 19.
+    CellValue StoneAt(int column, int row) const { return stones_.CellAt(column, row); }
 
     // The cursor's intersection; the middle of the board at start.
     int CursorColumn() const { return column_; }
@@ -43,6 +49,7 @@ private:
     QRect CursorRect() const;
     void MoveCursor(int columns, int rows);
 
+    Board stones_;
     int column_ = (Board::Size + 1) / 2;
     int row_ = (Board::Size + 1) / 2;
 };

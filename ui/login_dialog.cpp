@@ -76,6 +76,8 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setGeometry(64, 20, 105, 20);
     txtHost->installEventFilter(this);
+    // Names the field for screen readers, which would else take the group's caption.
+    Label2->setBuddy(txtHost);
     // While joining is chosen, the games waiting on the local network are offered in txtHost.
     new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType));
 

@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     // As laid out; FormCreate then fits its height to the picture.
     lsvState->setGeometry(400, 0, 163, 401);
     lsvState->SetSmallImages(imlChess);
+    lsvState->setAccessibleName(QStringLiteral("状态"));
 
     Guard([this] { FormCreate(); });
 }
@@ -102,6 +103,7 @@ void TfrmMain::DrawStone(int column, int row, CellValue value) {
     }
     canvas.Ellipse(kPitch * column - kStoneRadius, kPitch * row - kStoneRadius,
                    kPitch * column + kStoneRadius, kPitch * row + kStoneRadius);
+    imgChessBoard->StoneDrawn(column, row, value);
 }
 
 void TfrmMain::AddStatus(const QString& text, StatusIcon icon) {

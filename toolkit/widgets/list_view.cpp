@@ -14,6 +14,7 @@
 
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/list_scroll_bar.h"
+#include "toolkit/widgets/list_view_accessible.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr int kRangeDelayMilliseconds = 16;
 }  // namespace
 
 TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallListViewAccessible();
     setVerticalScrollBar(new ListScrollBar);
     // When the scroll bar takes its room or gives it back, the lines in view keep their pixels;
     // only those that change are painted again.
@@ -53,6 +55,7 @@ void TListView::Add(const QString& text, int imageIndex) {
     if (!rangeLater_.isActive()) {
         rangeLater_.start();
     }
+    AnnounceLine(*this, line);
     emit LineAdded(line);
 }
 
@@ -190,7 +193,12 @@ void TListView::keyPressEvent(QKeyEvent* event) {
 
 void TListView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    Guard([this] { UpdateLine(current_); });
+    Guard([this] {
+        UpdateLine(current_);
+        // After Qt has told screen readers that the list has the focus.
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { AnnounceCurrentLine(*this); }); }, Qt::QueuedConnection);
+    });
 }
 
 void TListView::focusOutEvent(QFocusEvent* event) {
@@ -282,8 +290,12 @@ void TListView::Mark(int current, int selected) {
     for (const int line : {current_, selected_, current, selected}) {
         UpdateLine(line);
     }
+    const bool moved = current != current_;
     current_ = current;
     selected_ = selected;
+    if (moved) {
+        AnnounceCurrentLine(*this);
+    }
 }
 
 void TListView::UpdateLine(int line) {

@@ -51,12 +51,15 @@ public:
     // list holds and shows is unchanged.
     void WarmUpFor(const QString& sample);
 
-    // What the lines hold, for tests and benchmarks to read; 0 <= line < Count().
+    // What the lines hold, for tests, benchmarks and screen readers to read;
+    // 0 <= line < Count().
     int Count() const { return int(lines_.size()); }
     const QString& Text(int line) const;
     int ImageIndex(int line) const;
     // The line the player highlighted, or -1.
     int Selected() const { return selected_; }
+    // The line last pressed or reached with a key, or -1.
+    int Current() const { return current_; }
     // Where the line lies in the viewport's coordinates, inside or outside the viewport.
     QRect LineRect(int line) const;
 
