@@ -58,7 +58,9 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
         } else {
             DrawResting(painter, RestingOption(), event->region());
         }
-        if (whole) {
+        // Qt paints a newly shown widget whole twice: the pictures serve until the bar's look
+        // is none of theirs.
+        if (whole && ready == prepared_.end()) {
             prepared_.clear();
         }
     });

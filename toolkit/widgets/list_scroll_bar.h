@@ -24,8 +24,8 @@ public:
     explicit ListScrollBar(QWidget* parent = nullptr);
 
     // Draws ahead, at the bar's size, its picture at rest for when a list first outgrows its
-    // view: a range of one step, at the top, in an active window and in another. The bar's first
-    // whole paint in such a look copies it.
+    // view: a range of one step, at the top, in an active window and in another. The bar's whole
+    // paints in such a look copy it.
     void WarmUp();
 
 protected:
@@ -55,7 +55,7 @@ private:
     void DrawResting(QPainter& painter, const QStyleOptionSlider& option, const QRegion& region);
 
     bool buttonHeld_ = false;
-    // WarmUp's pictures, until the next whole paint.
+    // WarmUp's pictures, until a whole paint at another look.
     struct Prepared {
         Look look;
         QImage picture;

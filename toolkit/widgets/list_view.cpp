@@ -52,7 +52,10 @@ void TListView::Add(const QString& text, int imageIndex) {
     if (rect.intersects(viewport()->rect())) {
         viewport()->update(rect);
     }
-    if (!rangeLater_.isActive()) {
+    if (Count() == FullLinesInView() + 1) {
+        // The scroll bar comes with the first line that does not fit, as it was readied for.
+        UpdateScrollRange();
+    } else if (!rangeLater_.isActive()) {
         rangeLater_.start();
     }
     AnnounceLine(*this, line);
