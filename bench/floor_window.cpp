@@ -1,9 +1,11 @@
 #include "floor_window.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QString>
 #include <algorithm>
 #include <vector>
@@ -53,39 +55,51 @@ private:
     QImage image_;
 };
 
-class FloorLines : public QWidget {
+// A list as a player's is: the lines one below the other from the top, in the list's
+// viewport, and a vertical QScrollBar that shows once they outgrow it and whose range grows
+// with every line; a line below the visible part waits there until the player scrolls.
+class FloorLines : public QAbstractScrollArea {
 public:
     explicit FloorLines(QWidget* parent)
-        : QWidget(parent), lineHeight_(QFontMetrics(font()).height()) {
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Base);
+        : QAbstractScrollArea(parent), lineHeight_(QFontMetrics(font()).height()) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        verticalScrollBar()->setSingleStep(1);
     }
 
     void Append(const QString& text) {
-        const int rows = std::max(height() / lineHeight_, 1);
-        const int row = appended_++ % rows;
-        shown_.resize(std::size_t(rows));
-        shown_[std::size_t(row)] = text;
-        update(RowRect(row));
+        lines_.push_back(text);
+        const int rows = std::max(viewport()->height() / lineHeight_, 1);
+        verticalScrollBar()->setPageStep(rows);
+        verticalScrollBar()->setRange(0, std::max(int(lines_.size()) - rows, 0));
+        const QRect line = LineRect(int(lines_.size()) - 1);
+        if (line.intersects(viewport()->rect())) {
+            viewport()->update(line);
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        for (int row = 0; row < int(shown_.size()); ++row) {
-            if (event->region().intersects(RowRect(row))) {
-                painter.drawText(RowRect(row), Qt::AlignLeft | Qt::AlignVCenter,
-                                 shown_[std::size_t(row)]);
+        QPainter painter(viewport());
+        for (int line = verticalScrollBar()->value(); line < int(lines_.size()); ++line) {
+            const QRect rect = LineRect(line);
+            if (rect.top() >= viewport()->height()) {
+                break;
+            }
+            if (event->region().intersects(rect)) {
+                painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, lines_[std::size_t(line)]);
             }
         }
     }
+    void scrollContentsBy(int, int dy) override { viewport()->scroll(0, dy * lineHeight_); }
 
 private:
-    QRect RowRect(int row) const { return QRect(0, row * lineHeight_, width(), lineHeight_); }
+    QRect LineRect(int line) const {
+        return QRect(0, (line - verticalScrollBar()->value()) * lineHeight_, viewport()->width(),
+                     lineHeight_);
+    }
 
     int lineHeight_;
-    int appended_ = 0;
-    std::vector<QString> shown_;
+    std::vector<QString> lines_;
 };
 
 FloorWindow::FloorWindow() : picture_(new FloorPicture(this)), lines_(new FloorLines(this)) {

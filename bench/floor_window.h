@@ -9,9 +9,9 @@ class FloorLines;
 // The window of the GUI floor: what a Qt Widgets program needs at least to show each move as
 // the game's main window does, and nothing more. A 400 x 400 picture on the left and a list of
 // one-line texts beside it, at the main window's size. ShowMove draws a 20-pixel disc into the
-// picture and appends a line to the list, each repainting only the rectangle it changed; the
-// list fills its rows from the top and then starts again at the top, so that every line is
-// painted.
+// picture and appends a line to the list, each repainting only the rectangle it changed. The
+// list is a real one, as the player's is: its lines go on below the visible part, over which a
+// stock QScrollBar shows, its range set anew for every line.
 class FloorWindow : public QWidget {
 public:
     FloorWindow();

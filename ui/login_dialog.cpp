@@ -75,12 +75,21 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setGeometry(64, 20, 105, 20);
     txtHost->installEventFilter(this);
+    // Names the field for screen readers, which would else take the group's caption.
+    Label2->setBuddy(txtHost);
     // While joining is chosen, the games waiting on the local network are offered in txtHost.
     new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType));
 
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
     connect(spbExit, &QToolButton::clicked, this, [this] { Guard([this] { spbExitClick(); }); });
+
+    // Tab goes from the selected radio button to the host field while it shows, then down the
+    // buttons.
+    setTabOrder(rbJoin, txtHost);
+    setTabOrder(txtHost, spbOk);
+    setTabOrder(spbOk, spbAbout);
+    setTabOrder(spbAbout, spbExit);
 }
 
 TfrmLogin::~TfrmLogin() = default;

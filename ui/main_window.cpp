@@ -19,9 +19,7 @@
 namespace {
 
 const QColor kBoardColour(45, 187, 234);
-// Pixels between neighbouring grid lines; the intersection of column c and row r lies at
-// (20c, 20r).
-constexpr int kPitch = 20;
+constexpr int kPitch = BoardImage::kPitch;
 constexpr int kStoneRadius = 10;
 
 }  // namespace
@@ -34,8 +32,8 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      imgChessBoard(new TImage(this)),
       lsvState(new TListView(this)),
+      imgChessBoard(new BoardImage(this)),
       match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
     setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());
@@ -44,10 +42,15 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     imgChessBoard->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
         Guard([&] { imgChessBoardMouseDown(button, x, y); });
     };
+    // Space or Enter at the board's cursor: as a press on that cell.
+    imgChessBoard->OnPress = [this](int column, int row) {
+        Guard([&] { match_.PlayLocalMove(column, row); });
+    };
 
     lsvState->setObjectName(QStringLiteral("lsvState"));
     // As laid out; then fitted to the picture's height.
     lsvState->setGeometry(400, 0, 163, 401);
+    lsvState->setAccessibleName(QStringLiteral("状态"));
     imgChessBoard->setGeometry(0, 0, 400, 400);
     lsvState->setGeometry(imgChessBoard->width(), 0, lsvState->width(), imgChessBoard->height());
     // The client area fits around the two controls, and the player cannot resize it.
@@ -121,6 +124,7 @@ void TfrmMain::DrawStone(int column, int row, CellValue value) {
     }
     canvas.Ellipse(kPitch * column - kStoneRadius, kPitch * row - kStoneRadius,
                    kPitch * column + kStoneRadius, kPitch * row + kStoneRadius);
+    imgChessBoard->StoneDrawn(column, row, value);
 }
 
 void TfrmMain::AddStatus(const QString& text, StatusIcon icon) {

@@ -8,8 +8,8 @@
 #include "match/socket_transport.h"
 #include "toolkit/network/client_socket.h"
 #include "toolkit/network/server_socket.h"
-#include "toolkit/widgets/image_control.h"
 #include "toolkit/widgets/list_view.h"
+#include "ui/board_image.h"
 
 class QCloseEvent;
 class QEvent;
@@ -59,9 +59,10 @@ private:
     // Hands a press inside the 19 x 19 cells to match play; any button counts.
     void imgChessBoardMouseDown(Qt::MouseButton button, int x, int y);
 
-    // Children of the window, which deletes them.
-    TImage* imgChessBoard;
+    // Children of the window, which deletes them. Made in tab order: the status list is first,
+    // and has the focus when the window opens; Tab moves it to the board.
     TListView* lsvState;
+    BoardImage* imgChessBoard;
     // The status icons, indexed by StatusIcon; lsvState shows them.
     TImageList imlChess{16, 16};
 

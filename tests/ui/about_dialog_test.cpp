@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(Ok(about).geometry(), QRect(216, 176, 49, 22));
         QCOMPARE(Ok(about).text(), QStringLiteral("确定"));
         QVERIFY(Ok(about).autoRaise());
-        QCOMPARE(Ok(about).focusPolicy(), Qt::NoFocus);
+        QCOMPARE(Ok(about).focusPolicy(), Qt::TabFocus);
     }
 
     // The information text, the red notice and OK in solid ink, each in its own colour.
@@ -193,6 +193,26 @@ private slots:
         QCOMPARE(driver.Showings(), 3);
         QVERIFY(!driver.LeftOpen());
         QCOMPARE(Info(about).text(), text);
+    }
+
+    // The keyboard alone ends it: 确定 has the focus when it shows, Tab keeps it there and
+    // Space presses it; Enter and Esc on it end nothing.
+    void okHasTheFocusAndSpacePressesIt() {
+        TfrmAbout about;
+        ModalDriver driver(about, [&] {
+            QCOMPARE(QApplication::focusWidget(), &Ok(about));
+            QTest::keyClick(&Ok(about), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), &Ok(about));
+            QTest::keyClick(&Ok(about), Qt::Key_Return);
+            QTest::keyClick(&Ok(about), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(&Ok(about), Qt::Key_Escape);
+            QVERIFY(about.isVisible());
+            QTest::keyClick(&Ok(about), Qt::Key_Space);
+            QVERIFY(!about.isVisible());
+        });
+        about.exec();
+        QCOMPARE(driver.Showings(), 1);
+        QVERIFY(!driver.LeftOpen());
     }
 
     // A 24-bit picture of wood with black grid lines, dark and white stones and a

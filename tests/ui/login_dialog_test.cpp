@@ -190,9 +190,10 @@ private slots:
         }
         QCOMPARE(Find<QLabel>(Login(), "Label2").parentWidget(), &Server());
         QCOMPARE(Host().parentWidget(), &Server());
+        // Tab reaches the buttons; a click leaves the focus where it was.
         for (const char* name : {"spbOk", "spbAbout", "spbExit"}) {
             QVERIFY(Button(name).autoRaise());
-            QCOMPARE(Button(name).focusPolicy(), Qt::NoFocus);
+            QCOMPARE(Button(name).focusPolicy(), Qt::TabFocus);
         }
 
         QLabel& image = Find<QLabel>(Login(), "Image1");
@@ -310,15 +311,19 @@ private slots:
         });
     }
 
-    // At start "建立游戏" is selected and has the focus, the server group is hidden and
-    // Tab finds no other stop.
+    // At start "建立游戏" is selected and has the focus, and the server group is hidden: Tab
+    // goes on to the buttons only and comes back to "建立游戏".
     void startsWithCreateSelectedAndTheServerGroupHidden() {
         RunLogin([this] {
             QVERIFY(Create().isChecked());
             QVERIFY(!Join().isChecked());
             QVERIFY(!Server().isVisible());
             QCOMPARE(QApplication::focusWidget(), &Create());
-            QTest::keyClick(&Create(), Qt::Key_Tab);
+            for (const char* button : {"spbOk", "spbAbout", "spbExit"}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), &Button(button));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), &Create());
             QVERIFY(!Server().isVisible());
             const QPoint centre = Login().frameGeometry().center();
@@ -408,6 +413,87 @@ private slots:
         });
         QVERIFY(LoginOk);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("kept"));
+    }
+
+    // Every control is reached from the keyboard: Tab goes from the selected radio button to
+    // the host field while it shows, then down the buttons and round again, Shift+Tab back; on
+    // each button Enter and Esc do nothing and Space presses it.
+    void tabReachesEveryButtonAndSpacePressesIt_data() {
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("确定, creating") << false << QStringLiteral("spbOk");
+        QTest::newRow("确定, joining") << true << QStringLiteral("spbOk");
+        QTest::newRow("退出") << true << QStringLiteral("spbExit");
+    }
+    void tabReachesEveryButtonAndSpacePressesIt() {
+        QFETCH(bool, join);
+        QFETCH(QString, button);
+        RunLogin([&] {
+            QWidget* first = &Create();
+            if (join) {
+                QTest::keyClick(&Create(), Qt::Key_Right);
+                QTest::keyClicks(&Host(), QStringLiteral("box"));
+                first = &Host();
+            }
+            QCOMPARE(QApplication::focusWidget(), first);
+            const QList<QWidget*> ring = {first, &Button("spbOk"), &Button("spbAbout"),
+                                          &Button("spbExit"), join ? &Join() : first};
+            for (qsizetype i = 1; i < ring.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), ring[i]);
+            }
+            for (qsizetype i = ring.size() - 2; i >= 0; --i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QCOMPARE(QApplication::focusWidget(), ring[i]);
+            }
+            QCOMPARE(Server().isVisible(), join);
+            while (QApplication::focusWidget() != &Button(qPrintable(button))) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus, Qt::Key_Tab);
+                if (auto* other = qobject_cast<QToolButton*>(focus)) {
+                    QTest::keyClick(other, Qt::Key_Return);
+                    QTest::keyClick(other, Qt::Key_Enter, Qt::KeypadModifier);
+                    QTest::keyClick(other, Qt::Key_Escape);
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(Login().isVisible());
+            QVERIFY(!LoginOk);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(!Login().isVisible());
+        });
+        QCOMPARE(LoginOk, button == QStringLiteral("spbOk"));
+        if (LoginOk) {
+            QCOMPARE(frmMain_->Mode, join ? 1 : 0);
+            QCOMPARE(frmMain_->sockClient.Host(), join ? QStringLiteral("box") : QString());
+        }
+    }
+
+    // 关于 from the keyboard: Space opens the About dialog, whose 确定 has the focus there, and
+    // Space closes it again; the focus is then back on 关于.
+    void aboutOpensAndClosesFromTheKeyboard() {
+        int aboutShowings = 0;
+        ModalDriver about(*frmAbout_, [&] {
+            ++aboutShowings;
+            QWidget& ok = Find<QToolButton>(*frmAbout_, "SpeedButton1");
+            QCOMPARE(QApplication::focusWidget(), &ok);
+            QTest::keyClick(&ok, Qt::Key_Space);
+            QVERIFY(!frmAbout_->isVisible());
+        });
+        RunLogin([&] {
+            QTest::keyClick(&Create(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), &Button("spbAbout"));
+            QTest::keyClick(&Button("spbAbout"), Qt::Key_Space);
+            QCOMPARE(aboutShowings, 1);
+            QTRY_VERIFY(Login().isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), &Button("spbAbout"));
+            QTest::keyClick(&Button("spbAbout"), Qt::Key_Tab);
+            QTest::keyClick(&Button("spbExit"), Qt::Key_Space);
+        });
+        QVERIFY(!about.LeftOpen());
+        QVERIFY(!LoginOk);
     }
 
     void everyOtherCloseLeavesLoginOkFalse_data() {

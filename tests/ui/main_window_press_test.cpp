@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWindow>
 #include <QtTest>
@@ -17,6 +19,8 @@ namespace {
 const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
 const QString kOccupied = QStringLiteral("此处已有棋子。");
 const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString kLocked = QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
+const QRgb kCursor = qRgb(255, 0, 0);
 
 // The main window with its notices recorded instead of shown.
 class RecordingMainWindow : public TfrmMain {
@@ -25,6 +29,67 @@ public:
     void ShowNotice(const QString& text) override { notices << text; }
     QStringList notices;
 };
+
+QWidget& BoardOf(TfrmMain& window) {
+    return *window.findChild<QWidget*>(QStringLiteral("imgChessBoard"));
+}
+
+QImage Shown(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of the area that have the colour.
+int Count(const QImage& image, const QRect& area, QRgb colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixel(x, y) == colour;
+        }
+    }
+    return count;
+}
+
+// The box of the stone at the intersection, where the cursor's frame shows.
+QRect StoneBox(int column, int row) {
+    return QRect(20 * column - 10, 20 * row - 10, 20, 20);
+}
+
+// Presses the keys on the widget with the focus: R, L, U and D the arrows, S Space, E Return,
+// K the keypad's Enter, A an auto-repeated Space, as a key held down sends it.
+void PressKeys(const QString& keys) {
+    for (const QChar key : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        switch (key.unicode()) {
+            case 'R':
+                QTest::keyClick(focus, Qt::Key_Right);
+                break;
+            case 'L':
+                QTest::keyClick(focus, Qt::Key_Left);
+                break;
+            case 'U':
+                QTest::keyClick(focus, Qt::Key_Up);
+                break;
+            case 'D':
+                QTest::keyClick(focus, Qt::Key_Down);
+                break;
+            case 'S':
+                QTest::keyClick(focus, Qt::Key_Space);
+                break;
+            case 'E':
+                QTest::keyClick(focus, Qt::Key_Return);
+                break;
+            case 'K':
+                QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case 'A': {
+                QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                               true);
+                QApplication::sendEvent(focus, &held);
+                break;
+            }
+        }
+    }
+}
 
 QStringList StatusTexts(TfrmMain& window) {
     QStringList texts;
@@ -127,6 +192,81 @@ private slots:
         QCOMPARE(ReceivedByHost(), QByteArray("0202"));
     }
 
+    // Tab takes the focus from the status list to the board, where the arrow keys move a
+    // cursor an intersection at a time, stopping at the edges, and Space or Enter press at it
+    // as a click there does: the same rules, notices, lines and message.
+    void keysPlayWhereTheCursorStands_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("lines");  // after the connection's line
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("Space at the middle, where the cursor starts")
+            << "S" << QStringList{"(10,10)"} << QStringList{} << QByteArray("1010");
+        QTest::newRow("arrows, then Return: column first")
+            << "RRDE" << QStringList{"(12,11)"} << QStringList{} << QByteArray("1211");
+        QTest::newRow("the keypad's Enter")
+            << "LUK" << QStringList{"(9,9)"} << QStringList{} << QByteArray("0909");
+        QTest::newRow("the cursor stops at the top left")
+            << QString(12, 'L') + QString(12, 'U') + "S" << QStringList{"(1,1)"} << QStringList{}
+            << QByteArray("0101");
+        QTest::newRow("the cursor stops at the bottom right")
+            << QString(12, 'R') + QString(12, 'D') + "S" << QStringList{"(19,19)"} << QStringList{}
+            << QByteArray("1919");
+        QTest::newRow("a key held down presses once")
+            << "SAA" << QStringList{"(10,10)"} << QStringList{} << QByteArray("1010");
+        QTest::newRow("a second press finds the cell taken")
+            << "SE" << QStringList{"(10,10)"} << QStringList{kOccupied} << QByteArray("1010");
+        QTest::newRow("the turn lock holds")
+            << "SRS" << QStringList{"(10,10)"} << QStringList{kLocked} << QByteArray("1010");
+    }
+    void keysPlayWhereTheCursorStands() {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, notices);
+        QFETCH(QByteArray, sent);
+        QVERIFY(ConnectGuest());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &BoardOf(*window_));
+        PressKeys(keys);
+        QCOMPARE(window_->notices, notices);
+        QCOMPARE(StatusTexts(*window_), QStringList{kGuestConnected} + lines);
+        QCOMPARE(ReceivedByHost(), sent);
+    }
+
+    // The cursor is a frame around the stone's box of its intersection, drawn over the picture
+    // while the board has the focus and never into it: the picture shows as before once the
+    // cursor has moved on or the focus has left, and the status list keeps the focus first.
+    void cursorShowsOverThePictureWhileTheBoardHasTheFocus() {
+        QVERIFY(ConnectGuest());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QWidget& board = BoardOf(*window_);
+        const QImage before = Shown(board);
+        QCOMPARE(Count(before, before.rect(), kCursor), 0);
+        QVERIFY(QApplication::focusWidget() != &board);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &board);
+        QImage shown = Shown(board);
+        const QRect box = StoneBox(10, 10);
+        const QRegion frame = QRegion(box) - box.adjusted(2, 2, -2, -2);
+        for (const QRect& part : frame) {
+            QCOMPARE(Count(shown, part, kCursor), part.width() * part.height());
+        }
+        QCOMPARE(Count(shown, shown.rect(), kCursor), 144);
+        // Inside the frame the intersection shows as it is.
+        QCOMPARE(shown.copy(box.adjusted(2, 2, -2, -2)), before.copy(box.adjusted(2, 2, -2, -2)));
+
+        QTest::keyClick(&board, Qt::Key_Right);
+        shown = Shown(board);
+        QCOMPARE(shown.copy(box), before.copy(box));
+        QCOMPARE(Count(shown, StoneBox(11, 10), kCursor), 144);
+
+        QTest::keyClick(&board, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != &board);
+        QCOMPARE(Shown(board), before);
+    }
+
     // A host that has no opponent yet refuses a press with its notice and draws nothing.
     void hostWithoutOpponentRefusesAPress() {
         network_ = std::make_unique<DirectTransport>();
@@ -140,6 +280,12 @@ private slots:
         QCOMPARE(window_->notices, QStringList{kNotConnected});
         QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
         QCOMPARE(window_->grab().toImage(), before);
+        // And a press from the keyboard, too.
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(window_->notices, (QStringList{kNotConnected, kNotConnected}));
+        QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
     }
 };
 

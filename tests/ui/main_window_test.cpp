@@ -325,7 +325,8 @@ private slots:
         QCOMPARE(list.Count(), 1004);
         QCOMPARE(list.Text(1003), QStringLiteral("(12,1)"));
         QCOMPARE(list.Selected(), -1);
-        QVERIFY(list.verticalScrollBar()->isVisible());
+        // The scroll bar takes the lines in within a frame.
+        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
         QCOMPARE(list.verticalScrollBar()->value(), 0);
         QVERIFY(list.LineRect(1003).top() >= list.viewport()->height());
     }

@@ -20,7 +20,7 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
     button->setObjectName(name);
     button->setText(caption);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(left, top, width, height);
     return button;
 }

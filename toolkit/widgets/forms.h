@@ -13,7 +13,8 @@ class QWidget;
 // once the window system has framed it, should its frame have been unknown before.
 void CenterOnScreen(QWidget& window);
 
-// A flat speed button: no border until the mouse is over it, and it never takes the focus.
+// A flat speed button: no border until the mouse is over it. Tab gives it the focus, and Space
+// then presses it; a click leaves the focus where it was.
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
                             int top, int width, int height);
 

@@ -6,24 +6,36 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/list_scroll_bar.h"
+#include "toolkit/widgets/list_view_accessible.h"
+
+namespace {
+
+// About a frame of the screen.
+constexpr int kRangeDelayMilliseconds = 16;
+
+}  // namespace
 
 TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallListViewAccessible();
     setVerticalScrollBar(new ListScrollBar);
-    // When the scroll bar comes and takes its room, the lines in view keep their pixels; only
-    // those that change are painted again (Relayout).
+    // When the scroll bar takes its room or gives it back, the lines in view keep their pixels;
+    // only those that change are painted again.
     viewport()->setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
+    rangeLater_.setSingleShot(true);
+    rangeLater_.setInterval(kRangeDelayMilliseconds);
+    connect(&rangeLater_, &QTimer::timeout, this,
+            [this] { Guard([this] { UpdateScrollRange(); }); });
 }
 
 TListView::~TListView() = default;
@@ -31,19 +43,22 @@ TListView::~TListView() = default;
 void TListView::SetSmallImages(const TImageList& images) {
     images_ = images;
     Relayout();
-    viewport()->update();
 }
 
 void TListView::Add(const QString& text, int imageIndex) {
-    // The line's place needs the metrics of the list's font.
-    ensurePolished();
-    lines_.push_back({text, imageIndex, std::nullopt, std::nullopt});
+    lines_.push_back({text, imageIndex});
     const int line = Count() - 1;
-    UpdateScrollRange();
     const QRect rect = LineRect(line);
     if (rect.intersects(viewport()->rect())) {
         viewport()->update(rect);
     }
+    if (Count() == FullLinesInView() + 1) {
+        // The scroll bar comes with the first line that does not fit, as it was readied for.
+        UpdateScrollRange();
+    } else if (!rangeLater_.isActive()) {
+        rangeLater_.start();
+    }
+    AnnounceLine(*this, line);
     emit LineAdded(line);
 }
 
@@ -60,15 +75,8 @@ int TListView::ImageIndex(int line) const {
 }
 
 QRect TListView::LineRect(int line) const {
-    return QRect(0, (line - TopLine()) * lineHeight_, viewport()->width(), lineHeight_);
-}
-
-bool TListView::event(QEvent* event) {
-    const bool handled = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Polish) {
-        Guard([this] { Relayout(); });
-    }
-    return handled;
+    const int height = LineHeight();
+    return QRect(0, (line - TopLine()) * height, viewport()->width(), height);
 }
 
 void TListView::paintEvent(QPaintEvent* event) {
@@ -76,24 +84,15 @@ void TListView::paintEvent(QPaintEvent* event) {
         // The viewport has filled the region with the base colour already.
         const QRegion& region = event->region();
         const QRect bounds = region.boundingRect();
-        const int first = TopLine() + std::max(bounds.top(), 0) / lineHeight_;
-        const int last = std::min(Count() - 1, TopLine() + bounds.bottom() / lineHeight_);
-        QPainter painter(viewport());
-        // The texts were laid out in this font.
-        painter.setFont(font());
-        if (!warmUpLines_.empty()) {
-            // WarmUp's paint, into its own picture.
-            for (std::size_t line = 0; line < warmUpLines_.size(); ++line) {
-                const QRect rect(0, int(line) * lineHeight_, viewport()->width(), lineHeight_);
-                PaintLine(painter, rect, warmUpLines_[line], false, false);
-            }
-            return;
-        }
+        const int first = TopLine() + std::max(bounds.top(), 0) / LineHeight();
+        const int last = std::min(Count() - 1, TopLine() + bounds.bottom() / LineHeight());
         if (warmUpSample_) {
             QTimer::singleShot(0, this, [this, sample = *std::exchange(warmUpSample_, {})] {
                 Guard([&] { WarmUp(sample); });
             });
         }
+        QPainter painter(viewport());
+        painter.setFont(font());
         for (int line = first; line <= last; ++line) {
             if (region.intersects(LineRect(line))) {
                 PaintLine(painter, line);
@@ -104,16 +103,16 @@ void TListView::paintEvent(QPaintEvent* event) {
 
 void TListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    Guard([this] { Relayout(); });
+    Guard([this] {
+        UpdateNarrowedLines(std::exchange(laidOutTextWidth_, TextWidth()));
+        UpdateScrollRange();
+    });
 }
 
 void TListView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        Guard([this] {
-            Relayout();
-            viewport()->update();
-        });
+        Guard([this] { Relayout(); });
     }
 }
 
@@ -197,7 +196,12 @@ void TListView::keyPressEvent(QKeyEvent* event) {
 
 void TListView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    Guard([this] { UpdateLine(current_); });
+    Guard([this] {
+        UpdateLine(current_);
+        // After Qt has told screen readers that the list has the focus.
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { AnnounceCurrentLine(*this); }); }, Qt::QueuedConnection);
+    });
 }
 
 void TListView::focusOutEvent(QFocusEvent* event) {
@@ -206,65 +210,68 @@ void TListView::focusOutEvent(QFocusEvent* event) {
 }
 
 void TListView::scrollContentsBy(int, int dy) {
-    viewport()->scroll(0, dy * lineHeight_);
+    viewport()->scroll(0, dy * LineHeight());
 }
 
 void TListView::Relayout() {
-    if (!testAttribute(Qt::WA_WState_Polished)) {
+    lineHeight_ = 0;
+    laidOutTextWidth_ = TextWidth();
+    for (Line& line : lines_) {
+        line.width = -1;
+    }
+    viewport()->update();
+    // Without lines there is nothing to measure yet.
+    if (Count() > 0) {
+        UpdateScrollRange();
+    }
+}
+
+int TListView::LineHeight() const {
+    if (lineHeight_ == 0) {
+        lineHeight_ = std::max(QFontMetrics(font()).height(), images_.Size().height() + 2);
+    }
+    return lineHeight_;
+}
+
+int TListView::Margin() const {
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+// The picture and the text each keep a margin on both sides.
+int TListView::TextLeft() const {
+    return images_.Size().width() + 3 * Margin();
+}
+
+int TListView::TextWidth() const {
+    return std::max(viewport()->width() - TextLeft() - Margin(), 0);
+}
+
+void TListView::UpdateNarrowedLines(int oldTextWidth) {
+    const int narrower = std::min(oldTextWidth, TextWidth());
+    if (oldTextWidth == TextWidth() || Count() == 0) {
         return;
     }
-    const QFontMetrics metrics(font());
-    const QSize image = images_.Size();
-    textMargin_ = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    lineHeight_ = std::max(metrics.height(), image.height() + 2);
-    // The picture and the text each keep a margin on both sides.
-    imageLeft_ = textMargin_;
-    textLeft_ = image.width() + 3 * textMargin_;
-    textTop_ = (lineHeight_ - metrics.height()) / 2;
-    const int oldTextWidth =
-        std::exchange(textWidth_, std::max(viewport()->width() - textLeft_ - textMargin_, 0));
-    // The scroll bar's coming narrows the lines: a text laid out whole keeps its layout while
-    // it still fits, which spares laying out again every line in view, and one laid out ahead
-    // for the narrower lines takes that layout. The lines in view keep their pixels: those laid
-    // out again are painted again.
-    const bool sameFont = font() == laidOutFont_;
-    for (std::size_t index = 0; index < lines_.size(); ++index) {
-        Line& line = lines_[index];
-        if (line.shown && !(sameFont && line.shown->text() == line.text &&
-                            line.shown->size().width() <= textWidth_)) {
-            line.shown.reset();
-            UpdateLine(int(index));
-        }
-        if (!sameFont) {
-            line.narrowed.reset();
-        } else if (!line.shown && line.narrowed && textWidth_ == narrowedTextWidth_) {
-            line.shown = std::exchange(line.narrowed, std::nullopt);
+    // A text wider than either width was shortened, or is now.
+    const int last = std::min(Count() - 1, TopLine() + FullLinesInView());
+    for (int line = TopLine(); line <= last; ++line) {
+        if (lines_[std::size_t(line)].width > narrower) {
+            UpdateLine(line);
         }
     }
-    laidOutFont_ = font();
     // The highlight and the focus frame reach to the right edge.
-    if (textWidth_ != oldTextWidth) {
-        UpdateLine(current_);
-        UpdateLine(selected_);
-    }
-    UpdateScrollRange();
+    UpdateLine(current_);
+    UpdateLine(selected_);
 }
 
 void TListView::UpdateScrollRange() {
+    rangeLater_.stop();
     QScrollBar& bar = *verticalScrollBar();
-    const int maximum = std::max(Count() - FullLinesInView(), 0);
-    // A range that grows while the bar already shows moves neither the value nor the bar, but
-    // the scroll area answers every change of range with a layout pass of its scroll bars:
-    // spare it that.
-    const bool onlyGrows =
-        bar.maximum() > 0 && maximum >= bar.maximum() && bar.pageStep() == FullLinesInView();
-    const QSignalBlocker quiet(onlyGrows ? &bar : nullptr);
     bar.setPageStep(FullLinesInView());
-    bar.setRange(0, maximum);
+    bar.setRange(0, std::max(Count() - FullLinesInView(), 0));
 }
 
 int TListView::FullLinesInView() const {
-    return std::max(viewport()->height() / lineHeight_, 1);
+    return std::max(viewport()->height() / LineHeight(), 1);
 }
 
 int TListView::TopLine() const {
@@ -275,7 +282,7 @@ int TListView::LineAt(const QPoint& point) const {
     if (!viewport()->rect().contains(point)) {
         return -1;
     }
-    const int line = TopLine() + point.y() / lineHeight_;
+    const int line = TopLine() + point.y() / LineHeight();
     return line < Count() ? line : -1;
 }
 
@@ -286,8 +293,12 @@ void TListView::Mark(int current, int selected) {
     for (const int line : {current_, selected_, current, selected}) {
         UpdateLine(line);
     }
+    const bool moved = current != current_;
     current_ = current;
     selected_ = selected;
+    if (moved) {
+        AnnounceCurrentLine(*this);
+    }
 }
 
 void TListView::UpdateLine(int line) {
@@ -297,6 +308,8 @@ void TListView::UpdateLine(int line) {
 }
 
 void TListView::ScrollIntoView(int line) {
+    // The player scrolls to lines the bar may not have taken in yet.
+    UpdateScrollRange();
     if (line < TopLine()) {
         verticalScrollBar()->setValue(line);
     } else if (line >= TopLine() + FullLinesInView()) {
@@ -311,21 +324,33 @@ void TListView::PaintLine(QPainter& painter, int index) {
 
 void TListView::PaintLine(QPainter& painter, const QRect& rect, Line& line, bool selected,
                           bool current) {
+    const QFontMetrics metrics(font());
+    const QSize image = images_.Size();
+    const int textLeft = TextLeft();
+    const int margin = Margin();
     const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                        : isActiveWindow() ? QPalette::Active
                                                           : QPalette::Inactive;
     if (selected) {
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     }
-    const int imageTop = (lineHeight_ - images_.Size().height()) / 2;
-    images_.Draw(painter, rect.topLeft() + QPoint(imageLeft_, imageTop), line.imageIndex, selected);
+    const int imageTop = (rect.height() - image.height()) / 2;
+    images_.Draw(painter, rect.topLeft() + QPoint(margin, imageTop), line.imageIndex, selected);
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawStaticText(rect.topLeft() + QPoint(textLeft_, textTop_), Shown(line));
+    if (line.width < 0) {
+        line.width = metrics.horizontalAdvance(line.text);
+    }
+    const int textWidth = std::max(rect.width() - textLeft - margin, 0);
+    const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(rect.left() + textLeft, baseline,
+                     line.width <= textWidth
+                         ? line.text
+                         : metrics.elidedText(line.text, Qt::ElideRight, textWidth));
     if (current) {
         // As item views mark the line that has the focus: a frame around its text area.
         QStyleOptionFocusRect frame;
         frame.initFrom(this);
-        frame.rect = rect.adjusted(textLeft_ - textMargin_, 0, 0, 0);
+        frame.rect = rect.adjusted(textLeft - margin, 0, 0, 0);
         frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
         frame.backgroundColor =
             palette().color(group, selected ? QPalette::Highlight : QPalette::Window);
@@ -333,62 +358,32 @@ void TListView::PaintLine(QPainter& painter, const QRect& rect, Line& line, bool
     }
 }
 
-const QStaticText& TListView::Shown(Line& line) {
-    if (!line.shown) {
-        line.shown = LaidOut(line.text, textWidth_);
-        if (!narrowingAhead_ && narrowedTextWidth_ >= 0 && textWidth_ > narrowedTextWidth_ &&
-            line.shown->size().width() > narrowedTextWidth_) {
-            narrowingAhead_ = true;
-            QTimer::singleShot(0, this, [this] { Guard([this] { LayOutNarrowedAhead(); }); });
-        }
-    }
-    return *line.shown;
-}
-
-QStaticText TListView::LaidOut(const QString& text, int width) const {
-    QStaticText laidOut(QFontMetrics(font()).elidedText(text, Qt::ElideRight, width));
-    laidOut.setTextFormat(Qt::PlainText);
-    laidOut.prepare(QTransform(), font());
-    return laidOut;
-}
-
-// While the scroll bar does not show, the lines laid out so far are those in view.
-void TListView::LayOutNarrowedAhead() {
-    narrowingAhead_ = false;
-    if (textWidth_ <= narrowedTextWidth_) {
-        return;
-    }
-    for (Line& line : lines_) {
-        if (line.shown && !line.narrowed && line.shown->size().width() > narrowedTextWidth_) {
-            line.narrowed = LaidOut(line.text, narrowedTextWidth_);
-        }
-    }
-}
-
-// The lines are painted through the list's own paint, into a picture of their own: painting
-// for a widget, the glyphs are made as the screen's paints need them.
+// The glyphs are made as the paints of lines need them, and the bar's first paint would draw
+// it whole: both are done ahead, where nothing shows them.
 void TListView::WarmUp(const QString& sample) {
     if (sample.isEmpty()) {
         return;
     }
+    // A line of the sample with each picture, and one too long for its line, which ends in an
+    // ellipsis, painted as the list paints them.
+    std::vector<Line> lines;
     for (int image = 0; image < std::max(images_.Count(), 1); ++image) {
-        warmUpLines_.push_back({sample, image, std::nullopt, std::nullopt});
+        lines.push_back({sample, image});
     }
-    // One too long for its line, which ends in an ellipsis.
     const int sampleWidth = std::max(QFontMetrics(font()).horizontalAdvance(sample), 1);
-    warmUpLines_.push_back(
-        {sample.repeated(textWidth_ / sampleWidth + 2), 0, std::nullopt, std::nullopt});
-    QImage scratch(viewport()->width(), int(warmUpLines_.size()) * lineHeight_,
-                   QImage::Format_RGB32);
-    viewport()->render(&scratch, QPoint(), QRegion(scratch.rect()), {});
-    warmUpLines_.clear();
-    // The scroll area lays the list out with the bar shown, as it will once the lines
-    // outgrow the view, the bar draws its picture for then, and the list is laid out as
-    // before; all before anything is painted again.
+    lines.push_back({sample.repeated(TextWidth() / sampleWidth + 2), 0});
+    QImage scratch(viewport()->width(), LineHeight(), QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    painter.setFont(font());
+    for (Line& line : lines) {
+        PaintLine(painter, scratch.rect(), line, false, false);
+    }
+    painter.end();
+    // The list laid out with the bar, as it will be once the lines outgrow the view, for the bar
+    // to draw its picture for then, and laid out as before, all before anything is painted.
     auto& bar = static_cast<ListScrollBar&>(*verticalScrollBar());
     if (!bar.isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        narrowedTextWidth_ = textWidth_;
         bar.WarmUp();
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }

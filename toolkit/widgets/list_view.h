@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QFont>
-#include <QStaticText>
 #include <QString>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
@@ -41,25 +40,26 @@ public:
     // The pictures that the lines' image indexes refer to, copied; none at start.
     void SetSmallImages(const TImageList& images);
 
-    // Appends a line. It costs the same however many lines there are: nothing but the new
-    // line is repainted, and only when it lies in view; beyond that only the scroll bar's
-    // range changes. Emits LineAdded.
+    // Appends a line and emits LineAdded. Only the new line is repainted, and only when it lies
+    // in view. The scroll bar takes the new lines in about a frame later, once for all the lines
+    // appended until then, so that a line's own frame never waits for the bar's repaint.
     void Add(const QString& text, int imageIndex);
 
     // Readies ahead what the first line like `sample` and the scroll bar's first showing would
-    // otherwise cost while the player waits for them (the text's shaping and glyphs, the
-    // ellipsis, the layout with the bar, the bar's picture): once the list has been painted
-    // again and the program is idle, lines of the sample are painted where nothing shows them,
-    // the list is laid out with the bar and back, and the bar draws its picture for its first
-    // showing. What the list holds and shows is unchanged.
+    // otherwise cost while the player waits for them (the glyphs of the text and of an ellipsis,
+    // the bar's picture): once the list has been painted again and the program is idle. What the
+    // list holds and shows is unchanged.
     void WarmUpFor(const QString& sample);
 
-    // What the lines hold, for tests and benchmarks to read; 0 <= line < Count().
+    // What the lines hold, for tests, benchmarks and screen readers to read;
+    // 0 <= line < Count().
     int Count() const { return int(lines_.size()); }
     const QString& Text(int line) const;
     int ImageIndex(int line) const;
     // The line the player highlighted, or -1.
     int Selected() const { return selected_; }
+    // The line last pressed or reached with a key, or -1.
+    int Current() const { return current_; }
     // Where the line lies in the viewport's coordinates, inside or outside the viewport.
     QRect LineRect(int line) const;
 
@@ -68,7 +68,6 @@ signals:
     void LineAdded(int line);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -85,18 +84,24 @@ private:
     struct Line {
         QString text;
         int imageIndex;
-        // Laid out at the first paint, elided to the width of its text area then.
-        std::optional<QStaticText> shown;
-        // A text that will not fit once the scroll bar takes its room, laid out for then
-        // while the program was idle.
-        std::optional<QStaticText> narrowed;
+        // The text's width in the list's font, measured when the line is first painted; -1
+        // before.
+        int width = -1;
     };
 
-    // Recomputes what depends on the style, the font and the viewport's size, and drops the
-    // laid-out texts that this may change: all of them when the font changed, else those that
-    // were shortened or no longer fit. Nothing before the list is polished: a list made early
-    // costs no font work until Qt polishes it, before it is first shown or rendered.
+    // After a change of font, style or pictures.
     void Relayout();
+    // Measured in the list's font when first needed, not when the list is made.
+    int LineHeight() const;
+    // Kept on both sides of the picture and of the text; the text area reaches a margin to the
+    // left of the text.
+    int Margin() const;
+    // Where a line's text starts, and the width it may take before it ends in an ellipsis.
+    int TextLeft() const;
+    int TextWidth() const;
+    // The viewport keeps its pixels when the scroll bar comes or goes: repaints the lines in
+    // view that a change of the text width changes.
+    void UpdateNarrowedLines(int oldTextWidth);
     void UpdateScrollRange();
     int FullLinesInView() const;
     int TopLine() const;
@@ -109,9 +114,6 @@ private:
     void ScrollIntoView(int line);
     void PaintLine(QPainter& painter, int line);
     void PaintLine(QPainter& painter, const QRect& rect, Line& line, bool selected, bool current);
-    const QStaticText& Shown(Line& line);
-    QStaticText LaidOut(const QString& text, int width) const;
-    void LayOutNarrowedAhead();
     void WarmUp(const QString& sample);
 
     TImageList images_{0, 0};
@@ -122,20 +124,12 @@ private:
     int current_ = -1;
     // The left button went down in the list and is not up yet: the highlight follows it.
     bool dragging_ = false;
-    int lineHeight_ = 0;
-    // From the left edge of a line: the picture, then the text, elided at textWidth_; the text
-    // area reaches textMargin_ to the left of the text.
-    int textMargin_ = 0;
-    int imageLeft_ = 0;
-    int textLeft_ = 0;
-    int textTop_ = 0;
-    int textWidth_ = 0;
-    // The font the lines' texts were laid out in.
-    QFont laidOutFont_;
-    // WarmUpFor's sample, until the next paint, and the lines WarmUp paints while it paints.
+    // 0 until measured, and again after a change of font or pictures.
+    mutable int lineHeight_ = 0;
+    // TextWidth() when the lines were last laid out; -1 before.
+    int laidOutTextWidth_ = -1;
+    // The scroll bar's range waits for the next frame.
+    QTimer rangeLater_;
+    // WarmUpFor's sample, until the next paint.
     std::optional<QString> warmUpSample_;
-    std::vector<Line> warmUpLines_;
-    // The width of the text area while the scroll bar shows, learnt by WarmUp; -1 before.
-    int narrowedTextWidth_ = -1;
-    bool narrowingAhead_ = false;
 };

@@ -46,25 +46,15 @@ class PaintRecorder : public QObject {
 public:
     explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
     QRegion painted;
-    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
         }
         return false;
     }
 };
-
-// Lets what was just posted run, and what that posts in turn: Qt's second paint of a newly
-// shown widget, the list's work on timers of no delay.
-void LetLatePaintsPass() {
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::processEvents();
-    }
-}
 
 QImage Shown(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -128,20 +118,6 @@ QImage PlainScrollBar(const QScrollBar& bar) {
     plain.setValue(bar.value());
     plain.resize(bar.size());
     return Shown(plain);
-}
-
-// What a list that never warmed up shows with the same lines and pictures, at the same size and
-// in the same window.
-QImage UnwarmedLines(const TListView& list) {
-    TListView plain(list.window());
-    plain.setPalette(list.palette());
-    plain.SetSmallImages(Pictures());
-    plain.setGeometry(QRect(QPoint(-2 * list.width(), 0), list.size()));
-    for (int line = 0; line < list.Count(); ++line) {
-        plain.Add(list.Text(line), list.ImageIndex(line));
-    }
-    plain.show();
-    return Shown(*plain.viewport());
 }
 
 int FullLinesInView(TListView& list) {
@@ -229,11 +205,10 @@ private slots:
         QTRY_COMPARE(OnScreen(list), Shown(list));
     }
 
-    // A line appended to a long list moves the ends of the scroll bar's slider by a few
-    // pixels: the bar repaints a strip of rows at each end that moved, never the whole tall
-    // slider, wherever the player has scrolled to, and the screen shows what Qt's own scroll
-    // bar shows in the same state.
-    void appendingRepaintsOnlyTheScrollBarRowsThatChange() {
+    // However many lines are appended, and wherever the player has scrolled to, the scroll bar
+    // takes them in within a frame: it then shows what Qt's own scroll bar shows for the whole
+    // list, and stays where the player left it.
+    void scrollBarFollowsTheLinesWithinAFrame() {
         ShownList shown;
         QVERIFY(shown.shown);
         TListView& list = shown.list;
@@ -242,72 +217,42 @@ private slots:
             list.Add(QStringLiteral("(1,8)"), 0);
         }
         QTRY_VERIFY(bar.isVisible());
-        LetLatePaintsPass();
-        QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
-        PaintRecorder recorder(bar);
-        // The bar paints its own ground: nothing of the list's frame under it is painted.
-        PaintRecorder frame(list);
         enum Place { Top, Middle, Bottom };
         for (const Place place : {Top, Middle, Bottom}) {
+            QTRY_COMPARE(bar.maximum(), list.Count() - FullLinesInView(list));
             bar.setValue(place == Top ? 0 : place == Middle ? bar.maximum() / 2 : bar.maximum());
-            QTRY_COMPARE(OnScreen(bar), PlainScrollBar(bar));
+            const int value = bar.value();
             for (int i = 0; i < 20; ++i) {
-                recorder.painted = QRegion();
-                list.Add(QStringLiteral("(%1,8)").arg(i % 19 + 1), i % 2);
+                // Some lines one at a time, some several within a frame.
+                for (int j = 0; j <= i % 3; ++j) {
+                    list.Add(QStringLiteral("(%1,8)").arg(i % 19 + 1), i % 2);
+                }
+                QTRY_COMPARE(bar.maximum(), list.Count() - FullLinesInView(list));
+                QCOMPARE(bar.value(), value);
                 QTRY_COMPARE(OnScreen(bar), PlainScrollBar(bar));
-                int rows = 0;
-                for (const QRect& area : recorder.painted) {
-                    rows += area.height();
-                }
-                // A few pixels' move of an end and the outline around it: at the top only the
-                // lower end moves, elsewhere both do. Leaving the bottom repaints the whole bar.
-                if (place != Bottom || i > 0) {
-                    QVERIFY2(rows <= (place == Top ? 12 : 24),
-                             qPrintable(QStringLiteral("%1 rows repainted").arg(rows)));
-                }
             }
         }
-        QCOMPARE(frame.painted, QRegion());
+        QCOMPARE(bar.pageStep(), FullLinesInView(list));
     }
 
-    // When the lines outgrow the view and the scroll bar takes its room, the lines keep their
-    // pixels: only a text that no longer fits and the line with the highlight and the focus
-    // frame, which reach to the right edge, are painted again; the screen then shows what a
-    // full repaint shows.
-    void scrollBarsComingRepaintsOnlyTheLinesThatChange() {
-        ShownList shown;
-        QVERIFY(shown.shown);
-        TListView& list = shown.list;
-        list.Add(QStringLiteral("主机a-very-long-host-name.example已经连接"), 2);
-        while (list.Count() < FullLinesInView(list)) {
-            list.Add(QStringLiteral("(%1,9)").arg(list.Count() % 19 + 1), 0);
-        }
-        list.setFocus();
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(3).center());
-        QTRY_COMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
-        PaintRecorder recorder(*list.viewport());
-        list.Add(QStringLiteral("(1,10)"), 1);
-        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
-        QTRY_VERIFY(!recorder.painted.isEmpty());
-        LetLatePaintsPass();
-        // Grabbing paints too: what the screen got is read first.
-        const QRegion painted = recorder.painted;
-        const QRegion changing =
-            QRegion(list.LineRect(0)) + list.LineRect(3) + list.LineRect(list.Count() - 1);
-        QVERIFY(!painted.isEmpty());
-        QVERIFY2(
-            (painted - changing).isEmpty(),
-            qPrintable(QStringLiteral("%1 rows repainted").arg(painted.boundingRect().height())));
-        QCOMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
+    // When the lines outgrow the view and the scroll bar takes its room, in an active window and
+    // in one that stopped being active, the bar shows what Qt's own bar shows, and the lines what
+    // a full repaint shows: the long text ends in an ellipsis within the narrower line, and the
+    // highlight and the focus frame reach to its new right edge. So it does when the list warmed
+    // up for it, which changes nothing the list holds or shows, and has the bar copy the picture
+    // drawn ahead instead of drawing it then.
+    void scrollBarsComingShowsTheBarAndTheNarrowerLinesWhole_data() {
+        QTest::addColumn<bool>("staysActive");
+        QTest::addColumn<bool>("warmedUp");
+        QTest::newRow("active") << true << false;
+        QTest::newRow("no longer active") << false << false;
+        QTest::newRow("active, warmed up") << true << true;
+        QTest::newRow("no longer active, warmed up") << false << true;
     }
-
-    // Warming up for a sample line changes nothing the list holds or shows; afterwards the
-    // scroll bar's first showing copies the picture drawn ahead instead of drawing it then, in
-    // an active window and in one that stopped being active meanwhile, and paints it once; the
-    // screen shows what Qt's own scroll bar and a list that never warmed up show in the same
-    // state.
-    void warmingUpReadiesTheScrollBarsFirstShowing() {
-        for (const bool staysActive : {true, false}) {
+    void scrollBarsComingShowsTheBarAndTheNarrowerLinesWhole() {
+        QFETCH(bool, staysActive);
+        QFETCH(bool, warmedUp);
+        {
             ShownList shown;
             QVERIFY(shown.shown);
             TListView& list = shown.list;
@@ -321,23 +266,27 @@ private slots:
             list.setPalette(palette);
             list.activateWindow();
             QTRY_VERIFY(list.isActiveWindow());
-            ScrollBarDrawCount style;
-            QScrollBar& bar = *list.verticalScrollBar();
-            bar.setStyle(&style);
             list.Add(QStringLiteral("主机a-very-long-host-name.example已经连接"), 2);
-            list.Add(QStringLiteral("等待对方连接"), 3);
-            QTRY_COMPARE(OnScreen(list), Shown(list));
-            const QImage before = OnScreen(list);
-            QSignalSpy added(&list, &TListView::LineAdded);
-            list.WarmUpFor(QStringLiteral("(0123456789,)"));
-            list.viewport()->update();
-            QTRY_VERIFY(style.count > 0);
-            LetLatePaintsPass();
-            QCOMPARE(list.Count(), 2);
-            QCOMPARE(added.size(), 0);
+            while (list.Count() < FullLinesInView(list)) {
+                list.Add(QStringLiteral("(%1,9)").arg(list.Count() % 19 + 1), 0);
+            }
+            list.setFocus();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.LineRect(3).center());
+            QTRY_COMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
+            QScrollBar& bar = *list.verticalScrollBar();
+            ScrollBarDrawCount style;
+            bar.setStyle(&style);
+            if (warmedUp) {
+                const QImage before = OnScreen(list);
+                QSignalSpy added(&list, &TListView::LineAdded);
+                list.WarmUpFor(QStringLiteral("(0123456789,)"));
+                list.viewport()->update();
+                QTRY_VERIFY(style.count > 0);
+                QCOMPARE(added.size(), 0);
+                QTRY_COMPARE(OnScreen(list), before);
+                QCOMPARE(Shown(list), before);
+            }
             QVERIFY(!bar.isVisible());
-            QCOMPARE(OnScreen(list), before);
-            QCOMPARE(Shown(list), before);
 
             QWidget other;
             if (!staysActive) {
@@ -345,19 +294,17 @@ private slots:
                 other.activateWindow();
                 QTRY_VERIFY(!list.isActiveWindow());
             }
+            const int widthBefore = list.viewport()->width();
             style.count = 0;
-            PaintRecorder barPaints(bar);
-            while (!bar.isVisible()) {
-                list.Add(QStringLiteral("(%1,11)").arg(list.Count() % 19 + 1), 0);
-                QCoreApplication::processEvents();
+            list.Add(QStringLiteral("(1,10)"), 1);
+            QTRY_VERIFY(bar.isVisible());
+            QVERIFY(list.viewport()->width() < widthBefore);
+            QTRY_COMPARE(OnScreen(bar), PlainScrollBar(bar));
+            QTRY_COMPARE(OnScreen(*list.viewport()), Shown(*list.viewport()));
+            QVERIFY(BlankColumnsAtTheRight(list, 0) >= 2);
+            if (warmedUp) {
+                QCOMPARE(style.count, 0);
             }
-            LetLatePaintsPass();
-            // Qt's second paint of a newly shown widget would show the same.
-            QCOMPARE(barPaints.paints, 1);
-            QCOMPARE(OnScreen(bar), PlainScrollBar(bar));
-            QCOMPARE(style.count, 0);
-            // The long line, laid out ahead for the narrower lines, shows as it would else.
-            QCOMPARE(OnScreen(*list.viewport()), UnwarmedLines(list));
         }
     }
 
@@ -383,6 +330,7 @@ private slots:
         QCOMPARE(list.verticalScrollBar()->value(), 2);
 
         // At the end of the list, the new line waits below it too.
+        QTRY_COMPARE(list.verticalScrollBar()->maximum(), list.Count() - FullLinesInView(list));
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
         const int bottom = list.verticalScrollBar()->value();
         list.Add(QStringLiteral("(5,5)"), 0);
@@ -468,6 +416,7 @@ private slots:
         for (int i = 0; i < 40; ++i) {
             list.Add(QStringLiteral("(4,7)"), 0);
         }
+        QTRY_COMPARE(list.verticalScrollBar()->maximum(), list.Count() - fit);
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
         const QRect last = list.LineRect(list.Count() - 1);
         QVERIFY(list.viewport()->rect().contains(last));

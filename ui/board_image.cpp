@@ -1,0 +1,103 @@
+#include "ui/board_image.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+
+#include "toolkit/core/exception_guard.h"
+#include "ui/main_window_accessible.h"
+
+namespace {
+
+// Plain on the board's blue and on both colours of stones.
+const QColor kCursorColour(255, 0, 0);
+constexpr int kCursorWidth = 2;
+
+}  // namespace
+
+BoardImage::BoardImage(QWidget* parent) : TImage(parent) {
+    InstallMainWindowAccessible();
+    setAccessibleName(QStringLiteral("棋盘"));
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void BoardImage::StoneDrawn(int column, int row, CellValue value) {
+    stones_.SetCell(column, row, value);
+    AnnounceStone(*this, column, row);
+}
+
+void BoardImage::paintEvent(QPaintEvent* event) {
+    TImage::paintEvent(event);
+    Guard([&] {
+        if (!hasFocus() || !event->region().intersects(CursorRect())) {
+            return;
+        }
+        const QRect box = CursorRect();
+        const QRegion frame =
+            QRegion(box) - box.adjusted(kCursorWidth, kCursorWidth, -kCursorWidth, -kCursorWidth);
+        QPainter painter(this);
+        for (const QRect& part : frame) {
+            painter.fillRect(part, kCursorColour);
+        }
+    });
+}
+
+void BoardImage::keyPressEvent(QKeyEvent* event) {
+    Guard([&] {
+        switch (event->key()) {
+            case Qt::Key_Left:
+                MoveCursor(-1, 0);
+                break;
+            case Qt::Key_Right:
+                MoveCursor(1, 0);
+                break;
+            case Qt::Key_Up:
+                MoveCursor(0, -1);
+                break;
+            case Qt::Key_Down:
+                MoveCursor(0, 1);
+                break;
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A key held down is one press, as a button held down is.
+                if (!event->isAutoRepeat() && OnPress) {
+                    OnPress(column_, row_);
+                }
+                break;
+            default:
+                event->ignore();
+                break;
+        }
+    });
+}
+
+void BoardImage::focusInEvent(QFocusEvent* event) {
+    TImage::focusInEvent(event);
+    Guard([this] {
+        update(CursorRect());
+        // After Qt has told screen readers that the picture has the focus.
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { AnnounceCursor(*this); }); }, Qt::QueuedConnection);
+    });
+}
+
+void BoardImage::focusOutEvent(QFocusEvent* event) {
+    TImage::focusOutEvent(event);
+    Guard([this] { update(CursorRect()); });
+}
+
+QRect BoardImage::CursorRect() const {
+    return QRect(kPitch * column_ - kPitch / 2, kPitch * row_ - kPitch / 2, kPitch, kPitch);
+}
+
+void BoardImage::MoveCursor(int columns, int rows) {
+    update(CursorRect());
+    column_ = std::clamp(column_ + columns, 1, Board::Size);
+    row_ = std::clamp(row_ + rows, 1, Board::Size);
+    update(CursorRect());
+    AnnounceCursor(*this);
+}
