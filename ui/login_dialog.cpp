@@ -76,8 +76,7 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setGeometry(64, 20, 105, 20);
     txtHost->installEventFilter(this);
-    // While joining is chosen, the games waiting on the local network are offered in txtHost.
-    new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType));
+    foundGames_ = new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType), GamePort);
 
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
@@ -105,7 +104,8 @@ void TfrmLogin::spbOkClick() {
     }
     if (rbJoin->isChecked()) {
         frmMain_.Mode = 1;
-        frmMain_.sockClient.SetHost(txtHost->text());
+        // A game picked from those found is joined on the port it was announced on.
+        frmMain_.sockClient.SetHost(txtHost->text(), foundGames_->AnnouncedPort());
     }
     LoginOk = true;
     close();

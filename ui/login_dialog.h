@@ -2,6 +2,7 @@
 
 #include "toolkit/widgets/forms.h"
 
+class FoundGames;
 class QEvent;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,8 @@ private:
     QLineEdit* txtHost;
     QToolButton* spbAbout;
     QLabel* Image1;
+    // The games found on the local network, offered in txtHost while joining is chosen.
+    FoundGames* foundGames_;
 
     // rbJoin was selected before it received the focus (Qt's order for the arrow keys);
     // its click runs when the focus arrives.

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -79,14 +78,16 @@ class LoginDialogTest : public QObject {
 
     // The games found on the local network: the test reports them as the browser does.
     TServiceBrowser& Browser() { return Find<TServiceBrowser>(Login(), "gameBrowser"); }
-    void Found(const QString& name, const QString& target) {
-        Browser().OnFound({name + QStringLiteral("@local"), name, target});
+    void Found(const QString& name, const QString& target, int port = GamePort) {
+        Browser().OnFound({name + QStringLiteral("@local"), name, target, port});
     }
-    QAbstractItemView& List() { return *Host().completer()->popup(); }
+    QAbstractItemView& List() { return Find<QAbstractItemView>(Login(), "foundGamesList"); }
+    // The lines as they read: the marks that set a name apart show nothing.
     QStringList ListLines() {
         QStringList lines;
         for (int row = 0; row < List().model()->rowCount(); ++row) {
-            lines << List().model()->index(row, 0).data().toString();
+            lines << List().model()->index(row, 0).data().toString().remove(QChar(0x2068)).remove(
+                QChar(0x2069));
         }
         return lines;
     }
