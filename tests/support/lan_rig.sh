@@ -14,6 +14,8 @@
 #   RigResponderCommand NAME   prints the command that starts avahi-daemon there, for a test;
 #                          lines in rig_avahi_server go into its [server] section
 #   RigWithoutMdns NAME    makes host NAME's resolver know no ".local" names from then on
+#   RigWithoutMdnsCommand  prints the command that does the same where it runs, for a test;
+#                          "umount /etc/nsswitch.conf" there undoes it
 #   RigRun NAME CMD...     runs a command on host NAME, on the host's own system bus whatever
 #                          the caller's environment says
 #   RigSpawn NAME CMD...   the same in the background; its pid in rig_spawned, ended by RigCleanup
@@ -121,7 +123,11 @@ RigCommandOn() {
 }
 
 RigWithoutMdns() {
-    RigRun "$1" mount --bind "$rig_work/nsswitch-no-mdns.conf" /etc/nsswitch.conf
+    RigRun "$1" $(RigWithoutMdnsCommand)
+}
+
+RigWithoutMdnsCommand() {
+    echo "mount --bind $rig_work/nsswitch-no-mdns.conf /etc/nsswitch.conf"
 }
 
 RigMachineName() {
