@@ -16,11 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/core/background_work.h"
 #include "toolkit/discovery/avahi_session.h"
-#include "toolkit/discovery/service_target.h"
-#include "toolkit/discovery/turn_queue.h"
-#include "toolkit/network/system_sockets.h"
+#include "toolkit/discovery/service_places.h"
 
 namespace {
 
@@ -29,15 +26,7 @@ using Clock = std::chrono::steady_clock;
 // The daemon refuses a client more objects than its limit (1024 by default) and times a
 // resolve out after a few seconds: this many at a time keep the services moving.
 constexpr std::size_t ResolvesAtOnce = 32;
-// Checks of names go to the background threads, which the connection's own lookup needs too.
-constexpr int ChecksAtOnce = 2;
-// The waits before a failed resolve or check is tried again: doubled at every failure.
-constexpr std::chrono::seconds FirstRetry{1};
-constexpr std::chrono::seconds LongestRetry{30};
-
-Clock::duration RetryAfter(int failures) {
-    return std::min<Clock::duration>(FirstRetry * (1 << std::min(failures - 1, 5)), LongestRetry);
-}
+constexpr std::chrono::seconds BrowseAgainAfter{10};
 
 // One service as the daemon reports it: on one interface and protocol.
 struct SightingKey {
@@ -48,40 +37,11 @@ struct SightingKey {
     auto operator<=>(const SightingKey&) const = default;
 };
 
-// One place to join: a service's name on one interface, at one host and port, however many
-// protocols it is seen on. Two hosts announcing the same name stay two places.
-struct PlaceKey {
-    AvahiIfIndex interface;
-    std::string name;
-    std::string domain;
-    std::string host;
-    std::uint16_t port;
-    auto operator<=>(const PlaceKey&) const = default;
-};
-
 struct Sighting {
     AvahiServiceResolver* resolver = nullptr;  // while it resolves
     int failures = 0;
     std::optional<std::multimap<Clock::time_point, SightingKey>::iterator> retry;
     std::optional<PlaceKey> place;  // once resolved
-};
-
-struct Place {
-    // The address each protocol's sighting resolved to.
-    std::map<AvahiProtocol, ServiceAddress> addresses;
-    // The host's name where it may be offered; empty where it never is.
-    std::string hostName;
-    // What the system resolved that name to at the last check.
-    std::vector<ServiceAddress> resolved;
-    bool checking = false;
-    // The addresses changed while a check ran: the check is made again.
-    bool checkAgain = false;
-    int checkFailures = 0;
-    std::optional<std::multimap<Clock::time_point, PlaceKey>::iterator> retry;
-    // Tells an answer for this place from one for an earlier place of the same key.
-    std::uint64_t id = 0;
-    // The target last reported; empty before the first report.
-    std::string reported;
 };
 
 // An IPv6 link-local address is reachable only through the interface it was seen on.
@@ -98,7 +58,7 @@ ServiceAddress AddressOf(const AvahiAddress& address, AvahiIfIndex interface) {
         std::memcpy(result.bytes.data(), address.data.ipv6.address, 16);
     }
     char interfaceName[IF_NAMESIZE] = {};
-    if (AddressRank(result) == 1 &&
+    if (IsLinkLocal(result) &&
         if_indextoname(static_cast<unsigned>(interface), interfaceName) != nullptr) {
         result.text += std::string("%") + interfaceName;
     }
@@ -113,8 +73,8 @@ QString KeyText(const PlaceKey& key) {
            QString::fromStdString(key.host) + separator + QString::number(key.port);
 }
 
-// Browses for one service type, resolves each service found and reports each place to join
-// it with its best target so far.
+// Browses for one service type, resolves each service found, a few at a time and again later
+// when that fails, and reports each place to join it with its best target so far.
 class BrowseTask : public AvahiTask {
 public:
     BrowseTask(std::string type, TServiceBrowser& component, AvahiLink link, const AvahiPoll& poll)
@@ -122,8 +82,10 @@ public:
           component_(component),
           link_(std::move(link)),
           browseAgain_(poll, [this] { Browse(); }),
-          resolveAgain_(poll, [this] { RetriesDue(resolveRetries_, toResolve_, resolveAgain_); }),
-          checkAgain_(poll, [this] { RetriesDue(checkRetries_, toCheck_, checkAgain_); }) {}
+          resolveAgain_(poll, [this] { RetriesDue(); }),
+          places_(link_, poll,
+                  [this](const PlaceKey& key, const std::string& target) { Report(key, target); }) {
+    }
 
     void ClientRunning(AvahiClient* client) override {
         client_ = client;
@@ -145,7 +107,7 @@ private:
             avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type_.c_str(),
                                       nullptr, AvahiLookupFlags(0), &BrowseTask::BrowseEvent, this);
         if (browser_ == nullptr) {
-            browseAgain_.Set(Clock::now() + LongestRetry);
+            browseAgain_.Set(Clock::now() + BrowseAgainAfter);
         }
     }
 
@@ -160,7 +122,7 @@ private:
         } else if (event == AVAHI_BROWSER_FAILURE) {
             // What it found is no longer followed: forgotten, and browsed for again.
             self.Forget();
-            self.browseAgain_.Set(Clock::now() + FirstRetry);
+            self.browseAgain_.Set(Clock::now() + RetryAfter(1));
         }
     }
 
@@ -171,18 +133,10 @@ private:
         }
         resolving_.clear();
         toResolve_.Clear();
-        resolveRetries_.clear();
+        retries_.clear();
         resolveAgain_.Clear();
         sightings_.clear();
-        for (const auto& [key, place] : places_) {
-            if (!place.reported.empty()) {
-                ReportLost(key);
-            }
-        }
-        places_.clear();
-        toCheck_.Clear();
-        checkRetries_.clear();
-        checkAgain_.Clear();
+        places_.Clear();
         if (browser_ != nullptr) {
             avahi_service_browser_free(browser_);
             browser_ = nullptr;
@@ -208,12 +162,12 @@ private:
         }
         toResolve_.Remove(key);
         if (sighting.retry) {
-            resolveRetries_.erase(*sighting.retry);
+            retries_.erase(*sighting.retry);
         }
         const std::optional<PlaceKey> place = sighting.place;
         sightings_.erase(found);
         if (place) {
-            LeavePlace(*place, key.protocol);
+            places_.Leave(*place, key.protocol);
         }
         ResolveNext();
     }
@@ -257,9 +211,8 @@ private:
         sighting.resolver = nullptr;
         if (event == AVAHI_RESOLVER_FOUND) {
             sighting.failures = 0;
-            const PlaceKey place{key.interface, key.name, key.domain, hostName, port};
-            sighting.place = place;
-            self.JoinPlace(place, key.protocol, AddressOf(*address, key.interface));
+            sighting.place = PlaceKey{key.interface, key.name, key.domain, hostName, port};
+            self.places_.Join(*sighting.place, key.protocol, AddressOf(*address, key.interface));
         } else {
             self.RetryResolve(key, sighting);
         }
@@ -267,185 +220,39 @@ private:
     }
 
     void RetryResolve(const SightingKey& key, Sighting& sighting) {
-        sighting.retry =
-            resolveRetries_.emplace(Clock::now() + RetryAfter(++sighting.failures), key);
-        resolveAgain_.Set(resolveRetries_.begin()->first);
+        sighting.retry = retries_.emplace(Clock::now() + RetryAfter(++sighting.failures), key);
+        resolveAgain_.Set(retries_.begin()->first);
     }
 
-    // The retries whose time has come wait for their turn again.
-    template <typename Key>
-    void RetriesDue(std::multimap<Clock::time_point, Key>& retries, TurnQueue<Key>& queue,
-                    AvahiAlarm& alarm) {
+    // The resolves whose time has come wait for their turn again.
+    void RetriesDue() {
         const Clock::time_point now = Clock::now();
-        while (!retries.empty() && retries.begin()->first <= now) {
-            const Key key = retries.begin()->second;
-            retries.erase(retries.begin());
-            Entry(key).retry.reset();
-            queue.Add(key);
+        while (!retries_.empty() && retries_.begin()->first <= now) {
+            const SightingKey key = retries_.begin()->second;
+            retries_.erase(retries_.begin());
+            sightings_.at(key).retry.reset();
+            toResolve_.Add(key);
         }
-        if (!retries.empty()) {
-            alarm.Set(retries.begin()->first);
+        if (!retries_.empty()) {
+            resolveAgain_.Set(retries_.begin()->first);
         }
         ResolveNext();
-        CheckNext();
     }
 
-    Sighting& Entry(const SightingKey& key) { return sightings_.at(key); }
-    Place& Entry(const PlaceKey& key) { return places_.at(key); }
-
-    void JoinPlace(const PlaceKey& key, AvahiProtocol protocol, ServiceAddress address) {
-        const auto [entry, made] = places_.try_emplace(key);
-        Place& place = entry->second;
-        if (made) {
-            place.id = ++placesMade_;
-            place.hostName = OfferableHostName(key.host);
-        }
-        place.addresses[protocol] = std::move(address);
-        AddressesChanged(key, place);
-    }
-
-    void LeavePlace(const PlaceKey& key, AvahiProtocol protocol) {
-        const auto found = places_.find(key);
-        if (found == places_.end()) {
-            return;
-        }
-        Place& place = found->second;
-        place.addresses.erase(protocol);
-        if (!place.addresses.empty()) {
-            AddressesChanged(key, place);
-            return;
-        }
-        if (!place.reported.empty()) {
-            ReportLost(key);
-        }
-        toCheck_.Remove(key);
-        if (place.retry) {
-            checkRetries_.erase(*place.retry);
-        }
-        places_.erase(found);
-    }
-
-    // A better target may exist now: the name is checked again, at once, unless it already
-    // leads to the place.
-    void AddressesChanged(const PlaceKey& key, Place& place) {
-        Offer(key, place);
-        if (place.hostName.empty() || NameLeads(place)) {
-            return;
-        }
-        if (place.checking) {
-            place.checkAgain = true;
-            return;
-        }
-        if (place.retry) {
-            checkRetries_.erase(*place.retry);
-            place.retry.reset();
-        }
-        toCheck_.Add(key);
-        CheckNext();
-    }
-
-    bool NameLeads(const Place& place) const {
-        std::vector<ServiceAddress> announced;
-        for (const auto& [protocol, address] : place.addresses) {
-            announced.push_back(address);
-        }
-        return !place.hostName.empty() && NameLeadsTo(place.resolved, announced);
-    }
-
-    // Asks the system for the names waiting, as the connection will ask it, a few at a time:
-    // its lookup may take as long as its resolvers do.
-    void CheckNext() {
-        while (checksRunning_ < ChecksAtOnce) {
-            const std::optional<PlaceKey> key = toCheck_.Next();
-            if (!key) {
-                return;
-            }
-            Place& place = places_.at(*key);
-            place.checking = true;
-            ++checksRunning_;
-            const bool handedOn = RunInBackground(
-                [this, link = link_, key = *key, id = place.id, name = place.hostName] {
-                    std::vector<ServiceAddress> resolved;
-                    if (!link.Ended()) {
-                        resolved = AddressesOf(ResolveHost(name, 0));
-                    }
-                    link.ToSession([this, key, id, resolved = std::move(resolved)] {
-                        Checked(key, id, resolved);
-                    });
-                });
-            if (!handedOn) {
-                --checksRunning_;
-                place.checking = false;
-                RetryCheck(*key, place);
-            }
-        }
-    }
-
-    void Checked(const PlaceKey& key, std::uint64_t id, std::vector<ServiceAddress> resolved) {
-        --checksRunning_;
-        const auto found = places_.find(key);
-        if (found != places_.end() && found->second.id == id) {
-            Place& place = found->second;
-            place.checking = false;
-            place.resolved = std::move(resolved);
-            Offer(key, place);
-            if (std::exchange(place.checkAgain, false)) {
-                toCheck_.Add(key);
-            } else if (NameLeads(place)) {
-                place.checkFailures = 0;
-            } else {
-                RetryCheck(key, place);
-            }
-        }
-        CheckNext();
-    }
-
-    void RetryCheck(const PlaceKey& key, Place& place) {
-        place.retry = checkRetries_.emplace(Clock::now() + RetryAfter(++place.checkFailures), key);
-        checkAgain_.Set(checkRetries_.begin()->first);
-    }
-
-    // Reports the place with its best target, when that changed: the name where it leads to
-    // the place, otherwise the best of its addresses; a place with none that may be offered is
-    // not reported at all.
-    void Offer(const PlaceKey& key, Place& place) {
-        std::string target;
-        if (NameLeads(place)) {
-            target = place.hostName;
-        } else {
-            int best = 0;
-            for (const auto& [protocol, address] : place.addresses) {
-                if (AddressRank(address) > best) {
-                    best = AddressRank(address);
-                    target = address.text;
-                }
-            }
-        }
-        if (target == place.reported) {
-            return;
-        }
+    void Report(const PlaceKey& key, const std::string& target) {
         if (target.empty()) {
-            ReportLost(key);
-        } else {
-            ReportFound(key, target);
+            link_.ToGui([&component = component_, lost = KeyText(key)] {
+                if (component.OnLost) {
+                    component.OnLost(lost);
+                }
+            });
+            return;
         }
-        place.reported = target;
-    }
-
-    void ReportFound(const PlaceKey& key, const std::string& target) {
         const FoundService found{KeyText(key), QString::fromStdString(key.name),
                                  QString::fromStdString(target), key.port};
         link_.ToGui([&component = component_, found] {
             if (component.OnFound) {
                 component.OnFound(found);
-            }
-        });
-    }
-
-    void ReportLost(const PlaceKey& key) {
-        link_.ToGui([&component = component_, lost = KeyText(key)] {
-            if (component.OnLost) {
-                component.OnLost(lost);
             }
         });
     }
@@ -456,20 +263,12 @@ private:
     AvahiClient* client_ = nullptr;
     AvahiServiceBrowser* browser_ = nullptr;
     AvahiAlarm browseAgain_;
-
     std::map<SightingKey, Sighting> sightings_;
     TurnQueue<SightingKey> toResolve_;
     std::map<AvahiServiceResolver*, SightingKey> resolving_;
-    std::multimap<Clock::time_point, SightingKey> resolveRetries_;
+    std::multimap<Clock::time_point, SightingKey> retries_;
     AvahiAlarm resolveAgain_;
-
-    std::map<PlaceKey, Place> places_;
-    std::uint64_t placesMade_ = 0;
-    TurnQueue<PlaceKey> toCheck_;
-    // Handed to the background threads, whose answers have not come back yet.
-    int checksRunning_ = 0;
-    std::multimap<Clock::time_point, PlaceKey> checkRetries_;
-    AvahiAlarm checkAgain_;
+    ServicePlaces places_;
 };
 
 }  // namespace

@@ -31,11 +31,6 @@ bool IsUnspecified(const ServiceAddress& address) {
                        [](std::uint8_t byte) { return byte == 0; });
 }
 
-bool IsLinkLocal(const ServiceAddress& address) {
-    return address.family == AF_INET6 && address.bytes[0] == 0xfe &&
-           (address.bytes[1] & 0xc0) == 0x80;
-}
-
 bool IsLetterDigitHyphen(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
@@ -52,6 +47,11 @@ bool EndsWithLocal(std::string_view name) {
 }
 
 }  // namespace
+
+bool IsLinkLocal(const ServiceAddress& address) {
+    return address.family == AF_INET6 && address.bytes[0] == 0xfe &&
+           (address.bytes[1] & 0xc0) == 0x80;
+}
 
 int AddressRank(const ServiceAddress& address) {
     if (IsLoopback(address) || IsUnspecified(address)) {

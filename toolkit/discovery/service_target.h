@@ -30,6 +30,9 @@ struct ServiceAddress {
 // address of no machine).
 int AddressRank(const ServiceAddress& address);
 
+// An IPv6 link-local address, which is reached only through the interface it was seen on.
+bool IsLinkLocal(const ServiceAddress& address);
+
 // The addresses the system resolved, in the order the connection tries them.
 std::vector<ServiceAddress> AddressesOf(const HostAddresses& found);
 
