@@ -41,7 +41,13 @@ FoundGames::FoundGames(QLineEdit& field, QAbstractButton& joinChoice, const QStr
             [this](const QString& text) { Guard([&] { TextEdited(text); }); });
     placeLater_.setSingleShot(true);
     placeLater_.setInterval(0);
-    connect(&placeLater_, &QTimer::timeout, this, [this] { Guard([this] { PlaceTheList(); }); });
+    connect(&placeLater_, &QTimer::timeout, this, [this] {
+        Guard([this] {
+            if (list_->isVisible()) {
+                PlaceTheList();
+            }
+        });
+    });
 }
 
 int FoundGames::AnnouncedPort() const {
@@ -233,7 +239,7 @@ bool FoundGames::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == field_.window()) {
         if (type == QEvent::Show || type == QEvent::Hide) {
             Guard([this] { FollowTheDialog(); });
-        } else if (type == QEvent::Move && list_ != nullptr && list_->isVisible()) {
+        } else if (type == QEvent::Move && list_ != nullptr) {
             placeLater_.start();
         }
     } else if (type == QEvent::MouseButtonPress && watched == field_.window()->windowHandle()) {

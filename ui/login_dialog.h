@@ -13,8 +13,8 @@ class TfrmAbout;
 class TfrmMain;
 
 // The start-up dialog's result: false at start, true once OK was pressed, false again after
-// Exit. With the main window's Mode and its sockClient's host name it is all the dialog
-// hands on; its modal result is not used.
+// Exit. With the main window's Mode and its sockClient's host (with the port a game picked from
+// those found was announced on) it is all the dialog hands on; its modal result is not used.
 extern bool LoginOk;
 
 // The start-up dialog: the player chooses to create a game or to join one on a named host.

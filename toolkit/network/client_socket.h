@@ -26,9 +26,8 @@ public:
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
 
-    // Both can be set while the component is not active. A host found announced on the network
-    // comes with the port it announced, which the connection then uses instead of Port(); 0
-    // for none.
+    // Set while the component is not active. A host found announced on the network comes with
+    // the port it announced, which the connection then uses instead of Port(); 0 for none.
     void SetHost(const QString& host, int announcedPort = 0);
     QString Host() const;
     void SetPort(int port);
