@@ -111,9 +111,14 @@ void ServicePlaces::CheckNext() {
         ++checksRunning_;
         const bool handedOn =
             RunInBackground([this, link = link_, key = *key, id = place.id, name = place.hostName] {
+                // An answer comes back whatever happens: the place waits for it.
                 std::vector<ServiceAddress> resolved;
-                if (!link.Ended()) {
-                    resolved = AddressesOf(ResolveHost(name, 0));
+                try {
+                    if (!link.Ended()) {
+                        resolved = AddressesOf(ResolveHost(name, 0));
+                    }
+                } catch (...) {
+                    resolved.clear();  // as good as not resolved
                 }
                 link.ToSession([this, key, id, resolved = std::move(resolved)] {
                     Checked(key, id, resolved);
