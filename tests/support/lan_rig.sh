@@ -123,7 +123,7 @@ RigCommandOn() {
 }
 
 RigWithoutMdns() {
-    RigRun "$1" $(RigWithoutMdnsCommand)
+    RigRun "$1" mount --bind "$rig_work/nsswitch-no-mdns.conf" /etc/nsswitch.conf
 }
 
 RigWithoutMdnsCommand() {
