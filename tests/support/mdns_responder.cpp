@@ -1,7 +1,7 @@
 // A hostile host on the test network: a raw mDNS responder of its own, with no avahi-daemon,
 // that announces services of the game's type as a broken or malicious machine would.
 //
-// Usage: test-mdns-responder ADDRESS SCENARIO [COUNT [SECONDS]]
+// Usage: test-mdns-responder ADDRESS SCENARIO [ARGUMENTS]
 // ADDRESS is this host's IPv4 address on the link; every announced host name resolves to it
 // unless a scenario says otherwise. Announcements go out unasked, as a responder that has just
 // started sends them, and are repeated every few seconds so that no cache forgets them:
@@ -15,6 +15,8 @@
 //                        override and control characters (on host "evil.local"); one whose
 //                        host is "localhost", one whose host resolves to 127.0.0.1 and one whose
 //                        host is a name outside ".local"
+//   twin NAME HOST       one service NAME on host HOST, both as another host on the network
+//                        announces them: a twin that claims that host's name too
 // It writes "announced" once the first round is out. It runs until killed, but for flood.
 
 #include <arpa/inet.h>
@@ -255,7 +257,7 @@ void Announced() {
 int main(int argc, char** argv) {
     in_addr address{};
     if (argc < 3 || inet_pton(AF_INET, argv[1], &address) != 1) {
-        std::fprintf(stderr, "usage: %s ADDRESS flood|unresolvable|hostile [COUNT [SECONDS]]\n",
+        std::fprintf(stderr, "usage: %s ADDRESS flood|unresolvable|hostile|twin [ARGUMENTS]\n",
                      argv[0]);
         return 2;
     }
@@ -291,6 +293,8 @@ int main(int argc, char** argv) {
         services = Unresolvable(count);
     } else if (scenario == "hostile") {
         services = Hostile(address);
+    } else if (scenario == "twin" && argc == 5) {
+        services = {{argv[3], argv[4], 1600, true, true, address}};
     } else {
         std::fprintf(stderr, "no scenario %s\n", scenario.c_str());
         return 2;

@@ -274,6 +274,28 @@ private slots:
         QVERIFY(listed.elapsed() < 10000);
     }
 
+    // A hostile host announces the real game's name on its own host, and claims the real host's
+    // name for itself too: the two stay two lines, and the host's name is offered for at most
+    // one of them, the one it leads to.
+    void gamesOfTheSameNameStayApart() {
+        Join();
+        const QString host = qEnvironmentVariable("GOMOKU_RIG_REMOTE_HOST");
+        RigProgram real("GOMOKU_RIG_REMOTE",
+                        QStringLiteral("avahi-publish -s 'real game' _mozhu-gomoku._tcp 1600"));
+        RigProgram twin("GOMOKU_RIG_HOSTILE", QStringLiteral("twin 'real game' ") + host);
+        QVERIFY(twin.Wrote("announced"));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")), 2, kWait);
+        // A check of a host's name that would still change a line is done by now.
+        QTest::qWait(2000);
+        qInfo() << "lines:" << Lines();
+        QCOMPARE(LinesHolding(QStringLiteral("real game")), 2);
+        QVERIFY(LinesHolding(QStringLiteral("real game (") + host + QLatin1Char(')')) <= 1);
+        QCOMPARE(LinesHolding(QStringLiteral("real game (192.0.2.2)")) +
+                     LinesHolding(QStringLiteral("real game (198.51.100.2)")) +
+                     LinesHolding(QStringLiteral("real game (") + host + QLatin1Char(')')),
+                 2);
+    }
+
     // Names with line breaks, separators, an override and control characters show on one line
     // with their real target whole; a target naming this machine's loopback, or a name
     // outside ".local", is never offered as that name.

@@ -26,7 +26,8 @@ RigDaemons remote
 
 GOMOKU_RIG_HOSTILE="$(RigCommandOn hostile) $responder 198.51.100.2"
 GOMOKU_RIG_REMOTE=$(RigCommandOn remote)
-export GOMOKU_RIG_HOSTILE GOMOKU_RIG_REMOTE
+GOMOKU_RIG_REMOTE_HOST="$(RigMachineName remote).local"
+export GOMOKU_RIG_HOSTILE GOMOKU_RIG_REMOTE GOMOKU_RIG_REMOTE_HOST
 functions=("$@")
 if ((${#functions[@]} == 0)); then
     mapfile -t functions < <(QT_QPA_PLATFORM=offscreen "$program" -functions | sed 's/()$//')
