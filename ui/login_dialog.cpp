@@ -78,7 +78,7 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     // Names the field for screen readers, which would else take the group's caption.
     Label2->setBuddy(txtHost);
     // While joining is chosen, the games waiting on the local network are offered in txtHost.
-    new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType));
+    foundGames_ = new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType), GamePort);
 
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
@@ -113,7 +113,8 @@ void TfrmLogin::spbOkClick() {
     }
     if (rbJoin->isChecked()) {
         frmMain_.Mode = 1;
-        frmMain_.sockClient.SetHost(txtHost->text());
+        // A game picked from those found is joined on the port it was announced on.
+        frmMain_.sockClient.SetHost(txtHost->text(), foundGames_->AnnouncedPort());
     }
     LoginOk = true;
     close();

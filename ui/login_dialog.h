@@ -2,6 +2,7 @@
 
 #include "toolkit/widgets/forms.h"
 
+class FoundGames;
 class QEvent;
 class QLabel;
 class QLineEdit;
@@ -12,8 +13,8 @@ class TfrmAbout;
 class TfrmMain;
 
 // The start-up dialog's result: false at start, true once OK was pressed, false again after
-// Exit. With the main window's Mode and its sockClient's host name it is all the dialog
-// hands on; its modal result is not used.
+// Exit. With the main window's Mode and its sockClient's host (with the port a game picked from
+// those found was announced on) it is all the dialog hands on; its modal result is not used.
 extern bool LoginOk;
 
 // The start-up dialog: the player chooses to create a game or to join one on a named host.
@@ -56,6 +57,8 @@ private:
     QLineEdit* txtHost;
     QToolButton* spbAbout;
     QLabel* Image1;
+    // The games found on the local network, offered in txtHost while joining is chosen.
+    FoundGames* foundGames_;
 
     // rbJoin was selected before it received the focus (Qt's order for the arrow keys);
     // its click runs when the focus arrives.

@@ -3,8 +3,9 @@
 # virtual Ethernet pair, each with its own system bus and avahi-daemon), shown in one private
 # X display and driven with xdotool as players would:
 #  1. the host creates a game and is announced; the guest chooses 加入游戏, its host field
-#     offers the game, the guest picks it (the field then holds the host's ".local" name) and
-#     presses Enter; the announcement is gone once the guest is connected; they play to the
+#     offers the game in a list that drops by itself, where a click on 关于 opens the About box
+#     at once; the guest opens the list again, picks the game (the field then holds the host's
+#     ".local" name) and presses Enter; the announcement is gone once the guest is connected; they play to the
 #     end over the link;
 #  2. with no avahi-daemon on the guest's host the dialog is as it always was: nothing is
 #     offered, the host's address is typed by hand, and they play to the end again.
@@ -102,6 +103,17 @@ for ((i = 0; i < wait_limit * 10; i++)); do
     sleep 0.1
 done
 [[ -n $list ]] || Fail "the host field offered no game"
+# The list dropped by itself; a click outside it acts at once, as well as closing it.
+ClickIn "$guest_login" 232 95                      # 关于
+about=$(WaitForWindow "$guest_pid" 关于 278 210)
+ClickIn "$about" 240 187                           # its 确定
+WaitForGone "$about"
+WaitForGone "$list"
+xdotool key Down                                   # the field's drop-down key opens it again
+for ((i = 0; i < wait_limit * 10; i++)); do
+    xdotool search --onlyvisible --pid "$guest_pid" 2>/dev/null | grep -qx "$list" && break
+    sleep 0.1
+done
 ClickIn "$list" 10 7                               # the first line of the list
 xdotool key --clearmodifiers ctrl+a ctrl+c
 picked=$(xclip -selection clipboard -out)

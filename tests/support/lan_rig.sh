@@ -11,11 +11,16 @@
 #   RigDaemons NAME        starts the system bus and avahi-daemon on host NAME (after RigLink)
 #   RigStartResponder NAME starts avahi-daemon on host NAME again
 #   RigStopResponder NAME  ends avahi-daemon on host NAME; its bus stays
-#   RigResponderCommand NAME   prints the command that starts avahi-daemon there, for a test
+#   RigResponderCommand NAME   prints the command that starts avahi-daemon there, for a test;
+#                          lines in rig_avahi_server go into its [server] section
 #   RigWithoutMdns NAME    makes host NAME's resolver know no ".local" names from then on
+#   RigWithoutMdnsCommand  prints the command that does the same where it runs, for a test;
+#                          "umount /etc/nsswitch.conf" there undoes it
 #   RigRun NAME CMD...     runs a command on host NAME, on the host's own system bus whatever
 #                          the caller's environment says
 #   RigSpawn NAME CMD...   the same in the background; its pid in rig_spawned, ended by RigCleanup
+#   RigCommandOn NAME      prints the command prefix that runs what follows it on host NAME, for
+#                          a test that starts programs there itself and ends them itself
 #   RigMachineName NAME    prints host NAME's machine name
 #   RigCleanup             ends every process the rig started; the namespaces go with them
 # RigCleanup must run on every exit (a trap). Needs root.
@@ -113,8 +118,16 @@ RigSpawn() {
     rig_pids+=("$rig_spawned")
 }
 
+RigCommandOn() {
+    echo "nsenter --target ${rig_holder[$1]} --net --mount --uts -- env -u DBUS_SYSTEM_BUS_ADDRESS"
+}
+
 RigWithoutMdns() {
     RigRun "$1" mount --bind "$rig_work/nsswitch-no-mdns.conf" /etc/nsswitch.conf
+}
+
+RigWithoutMdnsCommand() {
+    echo "mount --bind $rig_work/nsswitch-no-mdns.conf /etc/nsswitch.conf"
 }
 
 RigMachineName() {
@@ -152,6 +165,7 @@ use-ipv4=yes
 use-ipv6=no
 allow-interfaces=$(paste -sd, "$rig_work/$name/interfaces")
 enable-dbus=yes
+${rig_avahi_server:-}
 [wide-area]
 enable-wide-area=no
 [publish]

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -79,14 +78,21 @@ class LoginDialogTest : public QObject {
 
     // The games found on the local network: the test reports them as the browser does.
     TServiceBrowser& Browser() { return Find<TServiceBrowser>(Login(), "gameBrowser"); }
-    void Found(const QString& name, const QString& target) {
-        Browser().OnFound({name + QStringLiteral("@local"), name, target});
+    void Found(const QString& name, const QString& target, int port = GamePort) {
+        Browser().OnFound({name + QStringLiteral("@local"), name, target, port});
     }
-    QAbstractItemView& List() { return *Host().completer()->popup(); }
+    QAbstractItemView& List() { return Find<QAbstractItemView>(Login(), "foundGamesList"); }
+    // The lines as they read: the marks that set a name apart show nothing.
     QStringList ListLines() {
         QStringList lines;
         for (int row = 0; row < List().model()->rowCount(); ++row) {
-            lines << List().model()->index(row, 0).data().toString();
+            lines << List()
+                         .model()
+                         ->index(row, 0)
+                         .data()
+                         .toString()
+                         .remove(QChar(0x2068))
+                         .remove(QChar(0x2069));
         }
         return lines;
     }
@@ -748,6 +754,66 @@ private slots:
         QCOMPARE(fieldSawTheKey.count(), 1);
     }
 
+    // Typing, or a game lost, that leaves nothing to offer closes the list; typing or a game
+    // found that matches again opens it.
+    void theListClosesWhileNothingMatches() {
+        RunLogin([this] {
+            Click(Join());
+            Found(QStringLiteral("alpha"), QStringLiteral("alpha.local"));
+            Found(QStringLiteral("beta"), QStringLiteral("beta.local"));
+            QTRY_VERIFY(List().isVisible());
+            QTest::keyClicks(KeyTarget(), QStringLiteral("alp"));
+            QCOMPARE(ListLines(), QStringList{QStringLiteral("alpha.local")});
+            QTest::keyClick(KeyTarget(), Qt::Key_X);
+            QTRY_VERIFY(!List().isVisible());
+            QTest::keyClick(KeyTarget(), Qt::Key_Backspace);
+            QTRY_VERIFY(List().isVisible());
+            QCOMPARE(ListLines(), QStringList{QStringLiteral("alpha.local")});
+            // The one game that matches goes, and comes back.
+            Browser().OnLost(QStringLiteral("alpha@local"));
+            QTRY_VERIFY(!List().isVisible());
+            Found(QStringLiteral("alpha"), QStringLiteral("alpha.local"));
+            QTRY_VERIFY(List().isVisible());
+            QCOMPARE(ListLines(), QStringList{QStringLiteral("alpha.local")});
+            Click(Button("spbExit"));
+        });
+    }
+
+    // A game picked from the list is joined on the port it was announced on, shown on its line
+    // where it is not the game's own; a name typed by hand, or the picked one edited, joins on
+    // the game's own port.
+    void pickedGameIsJoinedOnItsAnnouncedPort_data() {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("announcedPort");
+        QTest::newRow("picked") << true << QString() << 1601;
+        QTest::newRow("picked, then edited") << true << QStringLiteral("x") << 0;
+        QTest::newRow("typed by hand") << false << QStringLiteral("gomoku-b.local") << 0;
+    }
+    void pickedGameIsJoinedOnItsAnnouncedPort() {
+        QFETCH(bool, pick);
+        QFETCH(QString, typed);
+        QFETCH(int, announcedPort);
+        RunLogin([&] {
+            Click(Join());
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"));
+            Found(QStringLiteral("gomoku-b"), QStringLiteral("gomoku-b.local"), 1601);
+            QTRY_VERIFY(List().isVisible());
+            QCOMPARE(ListLines(), (QStringList{QStringLiteral("gomoku-a.local"),
+                                               QStringLiteral("gomoku-b.local:1601")}));
+            if (pick) {
+                QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
+                                  List().visualRect(List().model()->index(1, 0)).center());
+                QCOMPARE(Host().text(), QStringLiteral("gomoku-b.local"));
+            }
+            QTest::keyClicks(&Host(), typed);
+            QTest::keyClick(&Host(), Qt::Key_Return);
+        });
+        QCOMPARE(frmMain_->sockClient.Host(),
+                 pick ? QStringLiteral("gomoku-b.local") + typed : typed);
+        QCOMPARE(frmMain_->sockClient.AnnouncedPort(), announcedPort);
+    }
+
     // A game found again with a better target keeps its one line; a game that goes leaves
     // the list, and the list closes with the last. A name typed by hand that matches no game
     // goes on as typed.
@@ -779,6 +845,42 @@ private slots:
             QTest::keyClick(KeyTarget(), Qt::Key_Return);
         });
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("elsewhere"));
+    }
+
+    // Once the list has dropped by itself under the empty field, a click anywhere outside it,
+    // as the window system delivers it, acts at once as well as closing the list.
+    void aClickOutsideTheDroppedListActsAtOnce_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("确定") << QStringLiteral("spbOk");
+        QTest::newRow("关于") << QStringLiteral("spbAbout");
+        QTest::newRow("退出") << QStringLiteral("spbExit");
+        QTest::newRow("建立游戏") << QStringLiteral("rbCreate");
+    }
+    void aClickOutsideTheDroppedListActsAtOnce() {
+        QFETCH(QString, control);
+        int aboutShowings = 0;
+        ModalDriver about(*frmAbout_, [&] {
+            ++aboutShowings;
+            frmAbout_->close();
+        });
+        RunLogin([&] {
+            Click(Join());
+            Found(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"));
+            QTRY_VERIFY(List().isVisible());
+            auto& pressed = Find<QWidget>(Login(), qPrintable(control));
+            QTest::mouseClick(Login().windowHandle(), Qt::LeftButton, {},
+                              pressed.mapTo(&Login(), pressed.rect().center()));
+            QVERIFY(!List().isVisible());
+            if (control == QStringLiteral("spbAbout")) {
+                QCOMPARE(aboutShowings, 1);
+                Click(Button("spbExit"));
+            } else if (control == QStringLiteral("rbCreate")) {
+                QVERIFY(Create().isChecked());
+                QVERIFY(!Server().isVisible());
+                Click(Button("spbExit"));
+            }
+        });
+        QCOMPARE(LoginOk, control == QStringLiteral("spbOk"));
     }
 
     // Choosing to create a game again forgets the games found: they are looked for anew.

@@ -38,16 +38,18 @@ private:
 };
 
 struct Job {
-    std::shared_ptr<Link> link;
-    BackgroundWork work;
+    // Runs on a background thread; false when the job was skipped.
+    std::function<void(bool inTime)> run;
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Refused rather than queued when too much work waits.
+    bool mayBeRefused = false;
 };
 
 class Workers {
 public:
     bool Add(Job job) {
         const std::lock_guard lock(mutex_);
-        if (job.deadline && waiting_.size() >= MaxWaiting) {
+        if (job.mayBeRefused && waiting_.size() >= MaxWaiting) {
             return false;
         }
         waiting_.push_back(std::move(job));
@@ -63,15 +65,7 @@ private:
     [[noreturn]] void Run() {
         for (;;) {
             Job job = Next();
-            std::function<void()> result;
-            if (!job.deadline || std::chrono::steady_clock::now() < *job.deadline) {
-                try {
-                    result = job.work();
-                } catch (...) {
-                    // Nothing to hand on; whoever asked gives up after its own while.
-                }
-            }
-            Deliver(*job.link, std::move(result));
+            job.run(!job.deadline || std::chrono::steady_clock::now() < *job.deadline);
         }
     }
 
@@ -83,25 +77,6 @@ private:
         Job job = std::move(waiting_.front());
         waiting_.pop_front();
         return job;
-    }
-
-    // Under the link's lock, so that the keeper cannot be destroyed while the result is posted
-    // to it; Qt drops a posted result whose keeper is destroyed before it runs.
-    static void Deliver(Link& link, std::function<void()> result) {
-        const std::lock_guard lock(link.mutex);
-        QObject* keeper = link.keeper;
-        if (keeper == nullptr) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            keeper,
-            [keeper, result = std::move(result)] {
-                if (result) {
-                    Guard(result);
-                }
-                keeper->deleteLater();
-            },
-            Qt::QueuedConnection);
     }
 
     std::mutex mutex_;
@@ -117,15 +92,56 @@ Workers& TheWorkers() {
     return *workers;
 }
 
+// Under the link's lock, so that the keeper cannot be destroyed while the result is posted to
+// it; Qt drops a posted result whose keeper is destroyed before it runs.
+void Deliver(Link& link, std::function<void()> result) {
+    const std::lock_guard lock(link.mutex);
+    QObject* keeper = link.keeper;
+    if (keeper == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        keeper,
+        [keeper, result = std::move(result)] {
+            if (result) {
+                Guard(result);
+            }
+            keeper->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 bool RunInBackground(QObject& receiver, BackgroundWork work,
                      std::optional<std::chrono::steady_clock::time_point> deadline) {
     auto link = std::make_shared<Link>();
     auto* keeper = new Keeper(receiver, link);
-    if (!TheWorkers().Add({link, std::move(work), deadline})) {
+    auto run = [link, work = std::move(work)](bool inTime) {
+        std::function<void()> result;
+        if (inTime) {
+            try {
+                result = work();
+            } catch (...) {
+                // Nothing to hand on; whoever asked gives up after its own while.
+            }
+        }
+        Deliver(*link, std::move(result));
+    };
+    if (!TheWorkers().Add({std::move(run), deadline, deadline.has_value()})) {
         delete keeper;
         return false;
     }
     return true;
+}
+
+bool RunInBackground(std::function<void()> work) {
+    auto run = [work = std::move(work)](bool) {
+        try {
+            work();
+        } catch (...) {
+            // The work hands on its own results; one that throws has none.
+        }
+    };
+    return TheWorkers().Add({std::move(run), std::nullopt, true});
 }

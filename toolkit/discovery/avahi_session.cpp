@@ -6,7 +6,11 @@
 #include <avahi-common/timeval.h>
 #include <pthread.h>
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -14,17 +18,28 @@
 
 #include "toolkit/core/exception_guard.h"
 
+namespace {
+
+// How long the GUI thread runs delivered steps before it turns to its other events again.
+constexpr int GuiSliceMilliseconds = 8;
+
+}  // namespace
+
 // What the GUI side and the session's thread share. The GUI thread never waits on it for
 // longer than a queue takes to swap, whatever the session's thread is blocked in.
-class AvahiChannel {
+class AvahiChannel : public std::enable_shared_from_this<AvahiChannel> {
 public:
     explicit AvahiChannel(QObject* inbox) : inbox_(inbox) {}
 
     void ToGui(AvahiLink::Step step) {
         const std::lock_guard lock(mutex_);
-        if (inbox_ != nullptr) {
-            QMetaObject::invokeMethod(
-                inbox_, [step = std::move(step)] { Guard(step); }, Qt::QueuedConnection);
+        if (inbox_ == nullptr) {
+            return;
+        }
+        toGui_.push_back(std::move(step));
+        if (!guiTurnPosted_) {
+            guiTurnPosted_ = true;
+            PostGuiTurn();
         }
     }
 
@@ -44,6 +59,11 @@ public:
         Wake();
     }
 
+    bool Ended() {
+        const std::lock_guard lock(mutex_);
+        return ended_;
+    }
+
     // Session thread: the loop that ToSession and End wake up, or none.
     void SetPoll(AvahiSimplePoll* poll) {
         const std::lock_guard lock(mutex_);
@@ -59,6 +79,43 @@ public:
     }
 
 private:
+    // Under the lock.
+    void PostGuiTurn() {
+        QMetaObject::invokeMethod(
+            inbox_, [channel = shared_from_this()] { channel->GuiTurn(); }, Qt::QueuedConnection);
+    }
+
+    // GUI thread: runs the steps delivered so far for one slice of time, and leaves the rest to
+    // a turn of its own after the events that came meanwhile. A step may end the session.
+    void GuiTurn() {
+        std::deque<AvahiLink::Step> steps;
+        {
+            const std::lock_guard lock(mutex_);
+            steps.swap(toGui_);
+        }
+        QElapsedTimer slice;
+        slice.start();
+        while (!steps.empty() && slice.elapsed() < GuiSliceMilliseconds) {
+            const AvahiLink::Step step = std::move(steps.front());
+            steps.pop_front();
+            Guard(step);
+            const std::lock_guard lock(mutex_);
+            if (inbox_ == nullptr) {
+                return;
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        if (inbox_ == nullptr) {
+            return;
+        }
+        toGui_.insert(toGui_.begin(), std::make_move_iterator(steps.begin()),
+                      std::make_move_iterator(steps.end()));
+        guiTurnPosted_ = !toGui_.empty();
+        if (guiTurnPosted_) {
+            PostGuiTurn();
+        }
+    }
+
     void Wake() {
         if (poll_ != nullptr) {
             avahi_simple_poll_wakeup(poll_);
@@ -67,6 +124,9 @@ private:
 
     std::mutex mutex_;
     QObject* inbox_;
+    // Steps for the GUI thread, and whether a turn to run them is on its way there.
+    std::deque<AvahiLink::Step> toGui_;
+    bool guiTurnPosted_ = false;
     AvahiSimplePoll* poll_ = nullptr;
     std::vector<AvahiLink::Step> steps_;
     bool ended_ = false;
@@ -80,6 +140,43 @@ void AvahiLink::ToGui(Step step) const {
 
 void AvahiLink::ToSession(Step step) const {
     channel_->ToSession(std::move(step));
+}
+
+bool AvahiLink::Ended() const {
+    return channel_->Ended();
+}
+
+AvahiAlarm::AvahiAlarm(const AvahiPoll& poll, std::function<void()> ring)
+    : poll_(poll), ring_(std::move(ring)) {}
+
+AvahiAlarm::~AvahiAlarm() {
+    if (timeout_ != nullptr) {
+        poll_.timeout_free(timeout_);
+    }
+}
+
+void AvahiAlarm::Set(std::chrono::steady_clock::time_point when) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        when - std::chrono::steady_clock::now());
+    timeval at{};
+    avahi_elapse_time(&at, static_cast<unsigned>(std::max<std::int64_t>(wait.count(), 0)), 0);
+    if (timeout_ == nullptr) {
+        timeout_ = poll_.timeout_new(&poll_, &at, &AvahiAlarm::Rang, this);
+    } else {
+        poll_.timeout_update(timeout_, &at);
+    }
+}
+
+void AvahiAlarm::Clear() {
+    if (timeout_ != nullptr) {
+        poll_.timeout_update(timeout_, nullptr);
+    }
+}
+
+void AvahiAlarm::Rang(AvahiTimeout* timeout, void* alarm) {
+    auto& self = *static_cast<AvahiAlarm*>(alarm);
+    self.poll_.timeout_update(timeout, nullptr);
+    self.ring_();
 }
 
 namespace {
@@ -164,7 +261,8 @@ void RunSession(const std::shared_ptr<AvahiChannel>& channel,
     }
     channel->SetPoll(poll);
     {
-        const std::unique_ptr<AvahiTask> task = makeTask(AvahiLink(channel));
+        const std::unique_ptr<AvahiTask> task =
+            makeTask(AvahiLink(channel), *avahi_simple_poll_get(poll));
         const ClientKeeper keeper(avahi_simple_poll_get(poll), *task);
         std::vector<AvahiLink::Step> steps;
         while (channel->Take(steps)) {

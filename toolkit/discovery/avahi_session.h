@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 struct AvahiClient;
+struct AvahiPoll;
+struct AvahiTimeout;
 class AvahiChannel;
 
 // How a task reaches beyond its session's thread. Copies may be kept and used on any thread,
@@ -15,11 +18,15 @@ public:
 
     explicit AvahiLink(std::shared_ptr<AvahiChannel> channel);
 
-    // Runs the step on the GUI thread inside Guard, unless the session has ended by then.
+    // Runs the step on the GUI thread inside Guard, unless the session has ended by then. Steps
+    // run in order, a few milliseconds' worth at a time, so that a burst of them never holds the
+    // GUI thread from the player's input for longer.
     void ToGui(Step step) const;
     // Runs the step on the session's thread, unless the session has ended by then; for the
-    // helper threads a task starts.
+    // work a task hands to the background threads.
     void ToSession(Step step) const;
+    // Whether the session has ended, so that what it handed off need not be done any more.
+    bool Ended() const;
 
 private:
     std::shared_ptr<AvahiChannel> channel_;
@@ -41,15 +48,42 @@ public:
     virtual void ClientLost() = 0;
 };
 
+// Rings on the session's thread at the time it was last set for, once; for a task's own waits.
+class AvahiAlarm {
+public:
+    AvahiAlarm(const AvahiPoll& poll, std::function<void()> ring);
+    ~AvahiAlarm();
+    AvahiAlarm(const AvahiAlarm&) = delete;
+    AvahiAlarm& operator=(const AvahiAlarm&) = delete;
+
+    // Replaces the time set before, if any.
+    void Set(std::chrono::steady_clock::time_point when);
+    void Clear();
+
+private:
+    static void Rang(AvahiTimeout* timeout, void* alarm);
+
+    const AvahiPoll& poll_;
+    std::function<void()> ring_;
+    AvahiTimeout* timeout_ = nullptr;
+};
+
 // Runs one task against avahi-daemon on a thread of its own, from construction until the
 // session is destroyed. The client library waits for every D-Bus reply with a blocking call,
 // so nothing of it may run on the GUI thread: a slow or hung bus holds only this thread.
 // With no daemon the client waits for one to appear; with no bus the task never runs.
 // Neither case shows anything.
+// The session's thread is not one of the background pool's (toolkit/core/background_work.h):
+// the library's objects may be used only on the thread that runs their poll loop, which lives
+// as long as the browse or the announcement, so a pool thread would be taken from the name
+// lookups for all that time, and for good by a hung bus. Work that a task hands off (a check
+// of a host's name) goes to the pool like every lookup.
 class AvahiSession {
 public:
-    // Builds the task on the session's thread, where it also dies.
-    using TaskFactory = std::function<std::unique_ptr<AvahiTask>(const AvahiLink& link)>;
+    // Builds the task on the session's thread, where it also dies. The poll is the session's
+    // loop, for the task's own timeouts; it lives as long as the task.
+    using TaskFactory =
+        std::function<std::unique_ptr<AvahiTask>(const AvahiLink& link, const AvahiPoll& poll)>;
 
     // Must be made on the GUI thread.
     explicit AvahiSession(TaskFactory makeTask);

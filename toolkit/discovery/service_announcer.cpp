@@ -101,11 +101,11 @@ TServiceAnnouncer::~TServiceAnnouncer() = default;
 
 void TServiceAnnouncer::Announce(const QString& type, int port, const QString& name) {
     session_.reset();
-    session_ = std::make_unique<AvahiSession>([type = type.toStdString(),
-                                               port = static_cast<std::uint16_t>(port),
-                                               name = ServiceName(name)](const AvahiLink&) {
-        return std::make_unique<AnnouncementTask>(type, port, name);
-    });
+    session_ = std::make_unique<AvahiSession>(
+        [type = type.toStdString(), port = static_cast<std::uint16_t>(port),
+         name = ServiceName(name)](const AvahiLink&, const AvahiPoll&) {
+            return std::make_unique<AnnouncementTask>(type, port, name);
+        });
 }
 
 void TServiceAnnouncer::Withdraw() {

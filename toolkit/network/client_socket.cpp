@@ -20,8 +20,9 @@ TClientSocket::~TClientSocket() {
     }
 }
 
-void TClientSocket::SetHost(const QString& host) {
+void TClientSocket::SetHost(const QString& host, int announcedPort) {
     host_ = host;
+    announcedPort_ = announcedPort;
 }
 
 QString TClientSocket::Host() const {
@@ -36,6 +37,10 @@ int TClientSocket::Port() const {
     return port_;
 }
 
+int TClientSocket::AnnouncedPort() const {
+    return announcedPort_;
+}
+
 void TClientSocket::Open() {
     if (lookingUp_ || attempt_ >= 0 || socket_->Connected()) {
         return;
@@ -44,7 +49,7 @@ void TClientSocket::Open() {
         throw NoAddressError();
     }
     lookingUp_ = true;
-    LookUpHostInBackground(host_.toStdString(), port_, *this,
+    LookUpHostInBackground(host_.toStdString(), announcedPort_ != 0 ? announcedPort_ : port_, *this,
                            [this](HostAddresses found) { LookupFinished(std::move(found)); });
 }
 

@@ -27,11 +27,13 @@ public:
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
 
-    // Both can be set while the component is not active.
-    void SetHost(const QString& host);
+    // Set while the component is not active. A host found announced on the network comes with
+    // the port it announced, which the connection then uses instead of Port(); 0 for none.
+    void SetHost(const QString& host, int announcedPort = 0);
     QString Host() const;
     void SetPort(int port);
     int Port() const;
+    int AnnouncedPort() const;
 
     // Returns at once; the lookup and the connection attempt go on in the background.
     // An empty host name throws NoAddressError() ("No address specified") at once.
@@ -57,6 +59,7 @@ private:
     void Established(int descriptor);
 
     QString host_;
+    int announcedPort_ = 0;
     int port_ = 0;
     TCustomWinSocket* const socket_;
     // While the lookup runs. A late result of a component that is gone goes nowhere.

@@ -18,7 +18,10 @@ RigSpawn there avahi-publish --service "remote game" _mozhu-gomoku._tcp 1600 >/d
 GOMOKU_RIG_RESPONDER_START=$(RigResponderCommand here)
 GOMOKU_RIG_RESPONDER_STOP='avahi-daemon --kill && while avahi-daemon --check; do sleep 0.1; done'
 GOMOKU_RIG_REMOTE_NAME="remote game"
-export GOMOKU_RIG_RESPONDER_START GOMOKU_RIG_RESPONDER_STOP GOMOKU_RIG_REMOTE_NAME
+GOMOKU_RIG_MDNS_OFF=$(RigWithoutMdnsCommand)
+GOMOKU_RIG_MDNS_ON="umount /etc/nsswitch.conf"
+export GOMOKU_RIG_RESPONDER_START GOMOKU_RIG_RESPONDER_STOP GOMOKU_RIG_REMOTE_NAME \
+    GOMOKU_RIG_MDNS_OFF GOMOKU_RIG_MDNS_ON
 
 # As a desktop resolves names: the other host by its ".local" name.
 GOMOKU_RIG_REMOTE_TARGET="$(RigMachineName there).local" RigRun here "$program"

@@ -190,6 +190,24 @@ private slots:
         QVERIFY(browse.reports.count(name) <= 2);
     }
 
+    // The other host's name does not resolve here at first, so it is offered by its address;
+    // once the name resolves, the check made again offers it by that name.
+    void nameIsCheckedAgainUntilItLeadsToTheHost() {
+        if (!InRig()) {
+            QSKIP("needs the test network");
+        }
+        const QString name = qEnvironmentVariable("GOMOKU_RIG_REMOTE_NAME");
+        RunRigCommand("GOMOKU_RIG_MDNS_OFF");
+        Browse browse;
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, QStringLiteral("192.0.2.2"), kWait);
+        // Long enough for a check or two to have failed.
+        QTest::qWait(1500);
+        RunRigCommand("GOMOKU_RIG_MDNS_ON");
+        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target,
+                                  qEnvironmentVariable("GOMOKU_RIG_REMOTE_TARGET"), kWait);
+    }
+
     // A name that another host already announces is announced under the alternative name;
     // withdrawn, only that one goes.
     void takenNameIsAnnouncedUnderTheAlternative() {

@@ -115,6 +115,33 @@ private slots:
         QVERIFY(!connecting.client.Socket().Connected());
     }
 
+    // A host found announced on the network is joined on the port it announced, whatever port
+    // is set; the host set again with none is joined on the port set.
+    void announcedPortWinsOverThePortSet_data() {
+        QTest::addColumn<bool>("setAgainByHand");
+        QTest::newRow("announced") << false;
+        QTest::newRow("set again by hand") << true;
+    }
+    void announcedPortWinsOverThePortSet() {
+        QFETCH(bool, setAgainByHand);
+        ReportCapture capture;
+        RawListener listener("127.0.0.1");
+        Connecting connecting("127.0.0.1", UnusedPort("127.0.0.1"));
+        connecting.client.SetHost("127.0.0.1", listener.Port());
+        if (setAgainByHand) {
+            connecting.client.SetHost("127.0.0.1");
+        }
+        connecting.client.Open();
+        if (setAgainByHand) {
+            QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+            QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 111"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"},
+                                      kWait);
+            QVERIFY(capture.reports.empty());
+        }
+    }
+
     // When the name gives several addresses, one that refuses does not end the attempt.
     void nextAddressIsTriedWhenOneRefuses() {
         const std::vector<int> families = ResolvedFamilies("localhost");
