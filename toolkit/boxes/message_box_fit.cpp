@@ -84,5 +84,5 @@ void FitMessageBox(QMessageBox& box) {
     // The system's message face of the platform the windows were made for.
     box.setFont(SongFace(12));
     new BoxFit(box);
-    RecentreOnceFramed(box);
+    KeepCentredAsFramed(box);
 }

@@ -11,7 +11,7 @@
 
 void CenterOnScreen(QWidget& window) {
     CentreFrameOn(window, window.screen()->availableGeometry());
-    RecentreOnceFramed(window);
+    KeepCentredAsFramed(window);
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
