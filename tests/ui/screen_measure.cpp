@@ -6,6 +6,15 @@
 //       whether the second title bar shows the caption whole, as the first shows it: the ink of
 //       the first bar's caption (its widest run of ink columns) is found, pixel for pixel, in the
 //       second bar. Prints where; exit code 1 when it is not there.
+//   screen_measure changed PICTURE PICTURE X Y WIDTH HEIGHT
+//       where, within the area, the second picture shows something new over the first: the
+//       bounds of the pixels that differ together with all their neighbours four pixels around
+//       (a window, not the pointer nor the text that changes colour on another window), as
+//       "LEFT TOP WIDTH HEIGHT";
+//       exit code 1 when nothing is new
+//   screen_measure extent PICTURE RRGGBB
+//       the bounds of the pixels of exactly that colour, as "LEFT TOP WIDTH HEIGHT"; exit code 1
+//       when there are none
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -141,6 +150,49 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
     return 1;
 }
 
+int Changed(const QImage& before, const QImage& after, const QRect& area) {
+    constexpr int Reach = 4;
+    auto differs = [&](int x, int y) {
+        return QRect(QPoint(0, 0), before.size()).contains(x, y) &&
+               ChannelDistance(before.pixel(x, y), after.pixel(x, y)) > 16;
+    };
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool whole = true;
+            for (int dy = -Reach; dy <= Reach && whole; ++dy) {
+                for (int dx = -Reach; dx <= Reach && whole; ++dx) {
+                    whole = differs(x + dx, y + dy);
+                }
+            }
+            if (whole) {
+                bounds |= QRect(x - Reach, y - Reach, 2 * Reach + 1, 2 * Reach + 1);
+            }
+        }
+    }
+    if (bounds.isNull()) {
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    return 0;
+}
+
+int Extent(const QImage& picture, QRgb colour) {
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u)) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (bounds.isNull()) {
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,10 +212,27 @@ int main(int argc, char** argv) {
             first.rect().contains(*firstBar) && second.rect().contains(*secondBar)) {
             return SameCaption(first, *firstBar, second, *secondBar);
         }
+    } else if (command == QLatin1String("changed") && argc == 8) {
+        const QImage before(QString::fromLocal8Bit(argv[2]));
+        const QImage after(QString::fromLocal8Bit(argv[3]));
+        const std::optional<QRect> area = AreaArgument(argv + 4);
+        if (!before.isNull() && before.size() == after.size() && area &&
+            before.rect().contains(*area)) {
+            return Changed(before, after, *area);
+        }
+    } else if (command == QLatin1String("extent") && argc == 4) {
+        const QImage picture(QString::fromLocal8Bit(argv[2]));
+        bool ok = false;
+        const QRgb colour = QString::fromLocal8Bit(argv[3]).toUInt(&ok, 16);
+        if (!picture.isNull() && ok) {
+            return Extent(picture, colour);
+        }
     }
     std::fprintf(stderr,
                  "usage: %s ink PICTURE X Y WIDTH HEIGHT\n"
-                 "       %s same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT\n",
-                 argv[0], argv[0]);
+                 "       %s same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT\n"
+                 "       %s changed PICTURE PICTURE X Y WIDTH HEIGHT\n"
+                 "       %s extent PICTURE RRGGBB\n",
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

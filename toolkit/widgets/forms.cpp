@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/wayland_windows.h"
 #include "toolkit/widgets/window_frame.h"
 
 void CenterOnScreen(QWidget& window) {
@@ -25,7 +26,7 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
     return button;
 }
 
-TDialogForm::TDialogForm(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
+TDialogForm::TDialogForm(Qt::WindowFlags flags) : QDialog(nullptr, WithOwnTitleBarBoxes(flags)) {}
 
 void TDialogForm::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
