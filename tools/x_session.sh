@@ -11,11 +11,11 @@ Fail() {
 }
 
 # Starts Xvfb on a free display number and points DISPLAY at it. Given only a size, the display
-# has no window manager: windows have no title bars and stay where they are put. Given "openbox"
-# after the size, that window manager runs on it with its packaged settings and frames and places
-# the windows as on a player's desktop. The number is one whose lock file no X server holds:
-# an X server in another network namespace cannot see this one's socket, so only the lock files
-# tell which numbers are taken, and one that loses the race for a lock file tries the next.
+# has no window manager: windows have no title bars and stay where they are put. Given the name
+# of a window manager after the size (see StartWindowManager), it runs on the display and frames
+# and places the windows as on a player's desktop. The number is one whose lock file no X server
+# holds: an X server in another network namespace cannot see this one's socket, so only the lock
+# files tell which numbers are taken, and one that loses the race for a lock file tries the next.
 StartDisplay() {
     local size=${1:-1280x800} manager=${2:-} number_file number i
     number_file=$(mktemp)
@@ -45,32 +45,74 @@ StartDisplay() {
     [[ -z $manager ]] || StartWindowManager "$manager"
 }
 
+# The command that runs window manager $1 as a player's desktop has it: openbox, xfwm4 (Xfce),
+# kwin (Plasma on X11), mutter (GNOME on X11), fluxbox or icewm.
+WindowManagerCommand() {
+    case $1 in
+        openbox) echo openbox --sm-disable ;;
+        xfwm4) echo xfwm4 --compositor=off --sm-client-disable ;;
+        kwin) echo kwin_x11 --replace ;;
+        mutter) echo mutter --x11 --replace --sm-disable ;;
+        fluxbox) echo fluxbox ;;
+        icewm) echo icewm ;;
+        *) return 1 ;;
+    esac
+}
+
+# Whether window manager $1 can run here as a desktop has it; KWin frames windows only with the
+# decoration that Plasma ships.
+HaveWindowManager() {
+    local command
+    command=$(WindowManagerCommand "$1") || return 1
+    command -v "${command%% *}" >/dev/null || return 1
+    [[ $1 != kwin ]] || compgen -G "/usr/lib/*/qt5/plugins/org.kde.kdecoration2/*breeze*" >/dev/null
+}
+
+# Starts window manager $1 (one of WindowManagerCommand's) with its packaged settings, whatever
+# the caller's own are, and waits until it has taken over the display. Those that keep their
+# settings behind a session bus get a bus of their own.
 StartWindowManager() {
-    local i
-    [[ $1 == openbox ]] || Fail "no such window manager here: $1"
-    command -v openbox >/dev/null || Fail "openbox is not installed"
-    # The settings it is packaged with, whatever the caller's own are.
+    local manager=$1 command i
+    HaveWindowManager "$manager" || Fail "no such window manager here: $manager"
+    read -ra command <<<"$(WindowManagerCommand "$manager")"
     wm_config=$(mktemp -d)
-    XDG_CONFIG_HOME=$wm_config openbox --sm-disable >/dev/null 2>&1 &
+    case $manager in
+        # A style of its own: the packaged one calls for a wallpaper program that a bare
+        # system lacks, which then reports so in a window of its own. Its title font, as
+        # icewm's, is one with Chinese characters, as a Chinese desktop sets it.
+        fluxbox) printf '%s\n' 'background: none' '*.font: AR PL UMing CN-10' >"$wm_config/style"
+            echo "session.styleFile: $wm_config/style" >"$wm_config/init"
+            command+=(-rc "$wm_config/init") ;;
+        icewm) echo 'TitleFontNameXft="AR PL UMing CN:size=10"' >"$wm_config/preferences" ;;
+        xfwm4 | kwin | mutter)
+            { read -r wm_bus_address && read -r wm_bus_pid; } < <(
+                dbus-daemon --session --fork --print-address=1 --print-pid=1)
+            command=(env DBUS_SESSION_BUS_ADDRESS="$wm_bus_address" "${command[@]}") ;;
+    esac
+    XDG_CONFIG_HOME=$wm_config XDG_DATA_HOME=$wm_config/data XDG_CACHE_HOME=$wm_config/cache \
+        ICEWM_PRIVCFG=$wm_config "${command[@]}" >/dev/null 2>&1 &
     wm_pid=$!
     for ((i = 0; i < wait_limit * 10; i++)); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$wm_pid" 2>/dev/null || Fail "openbox ended at its start"
+        kill -0 "$wm_pid" 2>/dev/null || Fail "$manager ended at its start"
         sleep 0.1
     done
-    Fail "openbox did not take over the display"
+    Fail "$manager did not take over the display"
 }
 
 StopDisplay() {
     local pid
+    # The window manager has nothing to save, and one may hang in its own handler of the
+    # polite signal (fluxbox does).
+    [[ -z ${wm_pid:-} ]] || kill -KILL "$wm_pid" 2>/dev/null || true
+    [[ -z ${xvfb_pid:-} ]] || kill "$xvfb_pid" 2>/dev/null || true
     for pid in "${wm_pid:-}" "${xvfb_pid:-}"; do
-        if [[ -n $pid ]]; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
+        [[ -z $pid ]] || wait "$pid" 2>/dev/null || true
     done
+    # Forked, so not a child to wait for.
+    [[ -z ${wm_bus_pid:-} ]] || kill "$wm_bus_pid" 2>/dev/null || true
     [[ -z ${wm_config:-} ]] || rm -rf "$wm_config"
-    xvfb_pid= wm_pid= wm_config=
+    xvfb_pid= wm_pid= wm_config= wm_bus_pid=
 }
 
 # For a script that drives one copy of the program: makes the scratch folder $work and, when

@@ -88,6 +88,9 @@ void TfrmMain::FormCreate() {
     canvas.SetBrushColor(kBoardColour);
     canvas.FillRect(0, 0, imgChessBoard->width(), imgChessBoard->height());
     canvas.SetPenColor(Qt::black);
+    // The labels stand on the board's own colour, not the theme's: the window-text colour of a
+    // dark theme is as light as the board.
+    canvas.SetFontColor(Qt::black);
     const int last = kPitch * Board::Size;
     for (int i = 1; i <= Board::Size; ++i) {
         canvas.MoveTo(kPitch, kPitch * i);

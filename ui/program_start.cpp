@@ -3,12 +3,31 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QString>
+#include <QtGlobal>
 
 #include "program_identity.h"
 #include "toolkit/boxes/message_boxes.h"
 #include "toolkit/core/application_title.h"
 #include "toolkit/network/system_sockets.h"
+#include "toolkit/widgets/wayland_windows.h"
 #include "ui/app_icon.h"
+
+namespace {
+
+// The window system Qt runs on, unless the player has chosen one (QT_QPA_PLATFORM): an X server
+// wherever one is at hand, on GNOME and Plasma through Xwayland, since there the windows keep the
+// places, fixed sizes and title-bar boxes they ask for; Wayland where there is no X server.
+// Each falls back on the other.
+char* PlatformChoice() {
+    static char xFirst[] = "xcb;wayland";
+    static char waylandFirst[] = "wayland;xcb";
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        return nullptr;
+    }
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? waylandFirst : xFirst;
+}
+
+}  // namespace
 
 void SetUpApplication() {
     ReportErrorsInBoxes();
@@ -18,13 +37,16 @@ void SetUpApplication() {
     QApplication::setWindowIcon(AppIcon());
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    GuardTitleBarBoxes();
 }
 
 int RunProgram(int argc, char** argv) {
     // Every connection costs a descriptor; the usual soft limit is far below what is allowed.
     RaiseDescriptorLimit();
-    int qtArgc = argc > 0 ? 1 : 0;
-    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    static char platformOption[] = "-platform";
+    char* const platform = PlatformChoice();
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, platform, nullptr};
+    int qtArgc = argc > 0 ? (platform ? 3 : 1) : 0;
     QApplication application(qtArgc, qtArgv);
     SetUpApplication();
 

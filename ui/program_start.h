@@ -19,5 +19,6 @@ void SetUpApplication();
 
 // The whole run of the program: sets up the application, creates the three windows, shows the
 // start-up dialog and, after OK, the main window with the match until it is closed. Qt is given
-// only argv[0]: the program reads no command line. Returns the exit code, 0 either way.
+// only argv[0] and the window system to run on: the program reads no command line. Returns the exit
+// code, 0 either way.
 int RunProgram(int argc, char** argv);

@@ -31,6 +31,7 @@ Requires() {
     [[ $depends == *" $1 "* ]] || Fail "Depends lacks $1: $(Field Depends)"
 }
 Requires qt6-qpa-plugins
+Requires qt6-wayland
 Requires fonts-arphic-uming
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
     Requires "$library"

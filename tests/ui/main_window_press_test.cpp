@@ -34,8 +34,12 @@ QWidget& BoardOf(TfrmMain& window) {
     return *window.findChild<QWidget*>(QStringLiteral("imgChessBoard"));
 }
 
+// In the widget's own pixels, whatever the screen's density.
 QImage Shown(QWidget& widget) {
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return widget.grab()
+        .toImage()
+        .scaled(widget.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The pixels of the area that have the colour.

@@ -4,11 +4,21 @@
 //       then the two counts
 //   screen_measure same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT
 //       whether the second title bar shows the caption whole, as the first shows it: the ink of
-//       the first bar's caption (the run of ink columns through the bar's middle) is found,
-//       pixel for pixel, in the second bar. Prints where; exit code 1 when it is not there.
+//       the first bar's caption (its widest run of ink columns) is found, pixel for pixel, in the
+//       second bar. Prints where; exit code 1 when it is not there.
+//   screen_measure changed PICTURE PICTURE X Y WIDTH HEIGHT
+//       where, within the area, the second picture shows something new over the first: the
+//       bounds of the pixels that differ together with all their neighbours four pixels around
+//       (a window, not the pointer nor the text that changes colour on another window), as
+//       "LEFT TOP WIDTH HEIGHT";
+//       exit code 1 when nothing is new
+//   screen_measure extent PICTURE RRGGBB
+//       the bounds of the pixels of exactly that colour, as "LEFT TOP WIDTH HEIGHT"; exit code 1
+//       when there are none
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -57,6 +67,20 @@ bool ColumnHasInk(const std::vector<std::vector<bool>>& ink, int x) {
     return false;
 }
 
+// Whether the ink has a pixel at (x, y) or next to it.
+bool InkNear(const std::vector<std::vector<bool>>& ink, int x, int y) {
+    for (int row = std::max(y - 1, 0); row <= std::min(y + 1, int(ink.size()) - 1); ++row) {
+        const std::vector<bool>& pixels = ink[std::size_t(row)];
+        for (int column = std::max(x - 1, 0); column <= std::min(x + 1, int(pixels.size()) - 1);
+             ++column) {
+            if (pixels[std::size_t(column)]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int Ink(const QImage& image, const QRect& area) {
     const InkCount count = CountInk(image, area);
     std::printf("%d %d %d\n", int(100 * count.SolidShare()), count.solid, count.ink);
@@ -71,36 +95,32 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
     }
     const auto model = InkByRow(first, firstBar);
     const auto seen = InkByRow(second, secondBar);
-    // The caption: the run of ink columns through the middle, with gaps of a few pixels
-    // between its characters.
+    // The caption: the widest run of ink columns, with gaps of a few pixels between its
+    // characters; the boxes of a title bar are narrower runs beside it, and window managers set
+    // the caption in the middle or at the left.
     constexpr int Gap = 4;
-    int middle = -1;
-    for (int distance = 0; distance <= firstBar.width() / 4 && middle < 0; ++distance) {
-        for (const int x : {firstBar.width() / 2 - distance, firstBar.width() / 2 + distance}) {
-            if (middle < 0 && ColumnHasInk(model, x)) {
-                middle = x;
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < firstBar.width();) {
+        if (!ColumnHasInk(model, x)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        for (int next = x + 1; next < firstBar.width() && next - end <= Gap + 1; ++next) {
+            if (ColumnHasInk(model, next)) {
+                end = next;
             }
         }
+        if (end - x > right - left) {
+            left = x;
+            right = end;
+        }
+        x = end + 1;
     }
-    if (middle < 0) {
+    if (left < 0) {
         std::fprintf(stderr, "no caption in the first bar\n");
         return 2;
-    }
-    int left = middle;
-    int right = middle;
-    for (int x = middle; x >= 0; --x) {
-        if (ColumnHasInk(model, x)) {
-            left = x;
-        } else if (left - x > Gap) {
-            break;
-        }
-    }
-    for (int x = middle; x < firstBar.width(); ++x) {
-        if (ColumnHasInk(model, x)) {
-            right = x;
-        } else if (x - right > Gap) {
-            break;
-        }
     }
     const int width = right - left + 1;
     int modelInk = 0;
@@ -109,11 +129,16 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
             modelInk += row[std::size_t(x)];
         }
     }
+    // Ink of one bar that has no ink of the other within a pixel differs: a title font drawn
+    // with antialiasing at a fraction of a pixel further along shades a stroke's edge otherwise.
     for (int offset = 0; offset + width <= secondBar.width(); ++offset) {
         int differing = 0;
-        for (std::size_t y = 0; y < model.size(); ++y) {
+        for (int y = 0; y < int(model.size()); ++y) {
             for (int x = 0; x < width; ++x) {
-                differing += model[y][std::size_t(left + x)] != seen[y][std::size_t(offset + x)];
+                differing +=
+                    (model[std::size_t(y)][std::size_t(left + x)] &&
+                     !InkNear(seen, offset + x, y)) ||
+                    (seen[std::size_t(y)][std::size_t(offset + x)] && !InkNear(model, left + x, y));
             }
         }
         if (differing * 50 <= modelInk) {
@@ -123,6 +148,49 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
     }
     std::printf("the caption, %d pixels wide, is not whole in the second bar\n", width);
     return 1;
+}
+
+int Changed(const QImage& before, const QImage& after, const QRect& area) {
+    constexpr int Reach = 4;
+    auto differs = [&](int x, int y) {
+        return QRect(QPoint(0, 0), before.size()).contains(x, y) &&
+               ChannelDistance(before.pixel(x, y), after.pixel(x, y)) > 16;
+    };
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool whole = true;
+            for (int dy = -Reach; dy <= Reach && whole; ++dy) {
+                for (int dx = -Reach; dx <= Reach && whole; ++dx) {
+                    whole = differs(x + dx, y + dy);
+                }
+            }
+            if (whole) {
+                bounds |= QRect(x - Reach, y - Reach, 2 * Reach + 1, 2 * Reach + 1);
+            }
+        }
+    }
+    if (bounds.isNull()) {
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    return 0;
+}
+
+int Extent(const QImage& picture, QRgb colour) {
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u)) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (bounds.isNull()) {
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    return 0;
 }
 
 }  // namespace
@@ -144,10 +212,27 @@ int main(int argc, char** argv) {
             first.rect().contains(*firstBar) && second.rect().contains(*secondBar)) {
             return SameCaption(first, *firstBar, second, *secondBar);
         }
+    } else if (command == QLatin1String("changed") && argc == 8) {
+        const QImage before(QString::fromLocal8Bit(argv[2]));
+        const QImage after(QString::fromLocal8Bit(argv[3]));
+        const std::optional<QRect> area = AreaArgument(argv + 4);
+        if (!before.isNull() && before.size() == after.size() && area &&
+            before.rect().contains(*area)) {
+            return Changed(before, after, *area);
+        }
+    } else if (command == QLatin1String("extent") && argc == 4) {
+        const QImage picture(QString::fromLocal8Bit(argv[2]));
+        bool ok = false;
+        const QRgb colour = QString::fromLocal8Bit(argv[3]).toUInt(&ok, 16);
+        if (!picture.isNull() && ok) {
+            return Extent(picture, colour);
+        }
     }
     std::fprintf(stderr,
                  "usage: %s ink PICTURE X Y WIDTH HEIGHT\n"
-                 "       %s same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT\n",
-                 argv[0], argv[0]);
+                 "       %s same-caption PICTURE X Y WIDTH HEIGHT PICTURE X Y WIDTH HEIGHT\n"
+                 "       %s changed PICTURE PICTURE X Y WIDTH HEIGHT\n"
+                 "       %s extent PICTURE RRGGBB\n",
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

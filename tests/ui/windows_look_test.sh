@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program's windows as the window system receives them and as the screen shows them, in a
 # private X display, bare or under a real window manager: each window asks for the title-bar
-# boxes it has and no others, and for a fixed size; each sits centred on the screen, the notice
-# box too once it has its final size; the Chinese text on the screen is solid ink; and under a
-# window manager the notice's title bar shows its caption whole.
+# boxes it has and no others, and for a fixed size; each sits centred on the screen's work area
+# (the screen less the window manager's panels), the notice box too once it has its final size;
+# the Chinese text on the screen is solid ink; and under a window manager the notice's title bar
+# shows its caption whole.
 # Usage: windows_look_test.sh PROGRAM SCREEN_MEASURE [WINDOW_MANAGER]
 set -euo pipefail
 
@@ -12,6 +13,10 @@ measure=$2
 manager=${3:-}
 source "$(dirname "$0")/../../tools/x_session.sh"
 
+if [[ -n $manager ]] && ! HaveWindowManager "$manager"; then
+    echo "SKIP: the window manager $manager is not installed here"
+    exit 77
+fi
 KeepTidy
 screen_width=1280 screen_height=1024
 StartDisplay "${screen_width}x$screen_height" $manager
@@ -63,12 +68,28 @@ Eventually() {
     Fail "$complaint under $where"
 }
 
-# Whether the frame of window $1, called $2, is centred on the screen within 2 pixels.
+# The work area as "LEFT TOP WIDTH HEIGHT": the screen less the panels that a window manager
+# keeps, the whole screen where nothing says otherwise.
+WorkArea() {
+    local area
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.* = //p')
+    if [[ -n $area ]]; then
+        IFS=', ' read -r left top width height _ <<<"$area"
+        echo "$left $top $width $height"
+    else
+        echo "0 0 $screen_width $screen_height"
+    fi
+}
+
+# Whether the frame of window $1, called $2, is centred on the work area within 2 pixels.
 Centred() {
-    local left top width height dx dy
+    local left top width height area_left area_top area_width area_height dx dy
     read -r left top width height <<<"$(FrameOf "$1")"
-    dx=$((2 * left + width - screen_width)) dy=$((2 * top + height - screen_height))
-    complaint="$2's frame ($width x $height at $left,$top) is not centred on the screen"
+    read -r area_left area_top area_width area_height <<<"$(WorkArea)"
+    dx=$((2 * (left - area_left) + width - area_width))
+    dy=$((2 * (top - area_top) + height - area_height))
+    complaint="$2's frame ($width x $height at $left,$top) is not centred on the work area"
+    complaint+=" ($area_width x $area_height at $area_left,$area_top)"
     ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4))
 }
 

@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QWindow>
 #include <algorithm>
 
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/song_face.h"
+#include "toolkit/widgets/wayland_windows.h"
 #include "toolkit/widgets/window_frame.h"
 
 namespace {
@@ -19,25 +23,40 @@ namespace {
 // The width that the caption takes in a title bar: its text in the title font that the window
 // system reports, beside the four squares that a title bar holds besides it (the window icon
 // and the minimise, maximise and close boxes; a window manager may draw them all), each about
-// as wide as the bar is high.
+// as wide as the bar is high. On Wayland Qt draws the title bar itself: the caption in the
+// application's face at 14 pixels, centred on the whole bar between the icon on one side and
+// the three boxes on the other, so the three boxes' room is kept on both sides.
 int CaptionWidth(const QMessageBox& box) {
-    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    int squares = 4;
+    if (OnWayland()) {
+        face = QGuiApplication::font();
+        face.setPixelSize(14);
+        squares = 6;
+    }
+    const QFontMetrics title(face);
     const int bar = std::max(ExpectedFrameMargins(box).top(), title.height());
-    return title.horizontalAdvance(box.windowTitle()) + 4 * bar;
+    return title.horizontalAdvance(box.windowTitle()) + squares * bar;
 }
 
-// The screen the player looks at: the one that holds the program's active window, or else one
-// of its visible windows.
-QScreen* ProgramScreen(const QWidget& box) {
-    if (const QWidget* active = QApplication::activeWindow(); active && active != &box) {
-        return active->screen();
+// The program's window the player looks at: its active window, or else one of its visible
+// windows; none when no other window is up.
+QWidget* ProgramWindow(const QWidget& box) {
+    if (QWidget* active = QApplication::activeWindow(); active && active != &box) {
+        return active;
     }
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != &box && window->isVisible()) {
-            return window->screen();
+            return window;
         }
     }
-    return QGuiApplication::primaryScreen();
+    return nullptr;
+}
+
+// The screen the player looks at: the one that holds the program's window.
+QScreen* ProgramScreen(const QWidget& box) {
+    const QWidget* window = ProgramWindow(box);
+    return window ? window->screen() : QGuiApplication::primaryScreen();
 }
 
 // QMessageBox measures itself for its text when it is shown, after its position was chosen
@@ -84,5 +103,13 @@ void FitMessageBox(QMessageBox& box) {
     // The system's message face of the platform the windows were made for.
     box.setFont(SongFace(12));
     new BoxFit(box);
-    RecentreOnceFramed(box);
+    KeepCentredAsFramed(box);
+    // A Wayland compositor places the windows itself: told whose notice the box is, one that
+    // places dialogs over their windows shows it over the window that asked for it.
+    if (OnWayland()) {
+        if (QWidget* window = ProgramWindow(box); window && window->windowHandle()) {
+            box.winId();
+            box.windowHandle()->setTransientParent(window->windowHandle());
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QRect>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,8 @@ QFont DefaultCanvasFont() {
 
 TCanvas::TCanvas(QImage& image)
     : image_(image),
+      scale_(image.devicePixelRatio()),
+      picture_(QPoint(0, 0), image.deviceIndependentSize().toSize()),
       font_(DefaultCanvasFont()),
       fontColor_(QGuiApplication::palette().color(QPalette::WindowText)) {}
 
@@ -38,12 +41,12 @@ void TCanvas::SetPenColor(const QColor& color) {
     pen_ = color;
 }
 
+void TCanvas::SetFontColor(const QColor& color) {
+    fontColor_ = color;
+}
+
 void TCanvas::FillRect(int left, int top, int right, int bottom) {
-    QRgb* const pixels = Pixels();
-    const QRgb brush = brush_.rgb();
-    for (int y = top; y < bottom; ++y) {
-        FillSpan(pixels, y, left, right - 1, brush);
-    }
+    FillArea(Pixels(), left, top, right, bottom, brush_.rgb());
     Changed(QRect(left, top, right - left, bottom - top));
 }
 
@@ -64,7 +67,7 @@ void TCanvas::LineTo(int x, int y) {
     const QRgb pen = pen_.rgb();
     QRect drawn;
     while (cx != x || cy != y) {
-        FillSpan(pixels, cy, cx, cx, pen);
+        FillArea(pixels, cx, cy, cx + 1, cy + 1, pen);
         drawn |= QRect(cx, cy, 1, 1);
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -81,12 +84,14 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-    QPainter painter(&image_);
-    painter.setFont(font_);
-    const QFontMetrics metrics = painter.fontMetrics();
+    const QFontMetrics metrics(font_, &image_);
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
     const QPoint baseline(x, y + metrics.ascent());
-    painter.fillRect(box, brush_);
+    FillArea(Pixels(), box.left(), box.top(), box.left() + box.width(), box.top() + box.height(),
+             brush_.rgb());
+    // At a higher pixel ratio the painter writes the face at the image's own size.
+    QPainter painter(&image_);
+    painter.setFont(font_);
     painter.setPen(fontColor_);
     painter.drawText(baseline, text);
     painter.end();
@@ -95,17 +100,22 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
-    const std::int64_t width = right - left;
-    const std::int64_t height = bottom - top;
-    if (width <= 0 || height <= 0) {
+    if (right <= left || bottom <= top) {
         return;
     }
+    // Worked out at the image's pixels: the box as the picture's pixels cover it, and a rim as
+    // thick as one picture pixel.
+    const int boxLeft = Device(left);
+    const int boxTop = Device(top);
+    const std::int64_t width = Device(right) - boxLeft;
+    const std::int64_t height = Device(bottom) - boxTop;
+    const std::int64_t rim = std::max(1, Device(1) - Device(0));
     // A pixel belongs to the ellipse when its centre does. Measured from the centre of the
     // box in half pixels, column i and line j of the box lie at px = 2i + 1 - width and
     // py = 2j + 1 - height, inside when px^2 * height^2 + py^2 * width^2 <= width^2 * height^2.
-    // inset[j + 1] counts the pixels of line j left (and, by symmetry, right) of the ellipse;
-    // the lines just outside the box count as wholly outside.
-    std::vector<std::int64_t> inset(height + 2, width);
+    // inset[j + rim] counts the pixels of line j left (and, by symmetry, right) of the ellipse;
+    // the rim's thickness of lines just outside the box count as wholly outside.
+    std::vector<std::int64_t> inset(std::size_t(height + 2 * rim), width);
     for (std::int64_t j = 0; j < height; ++j) {
         const std::int64_t py = 2 * j + 1 - height;
         const std::int64_t room = width * width * (height * height - py * py);
@@ -114,20 +124,29 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
                (2 * i + 1 - width) * (2 * i + 1 - width) * height * height > room) {
             ++i;
         }
-        inset[j + 1] = i;
+        inset[std::size_t(j + rim)] = i;
     }
-    // The rim is every pixel with a neighbour (left, right, above, below) outside the ellipse.
+    // The rim is every pixel with a pixel outside the ellipse within its thickness, to the
+    // left, right, above or below.
     QRgb* const pixels = Pixels();
     const QRgb pen = pen_.rgb();
     const QRgb brush = brush_.rgb();
     for (std::int64_t j = 0; j < height; ++j) {
-        const std::int64_t outer = inset[j + 1];
-        const std::int64_t inner = std::max({outer + 1, inset[j], inset[j + 2]});
-        const int y = top + int(j);
-        FillSpan(pixels, y, left + int(outer), right - 1 - int(outer), pen);
-        FillSpan(pixels, y, left + int(inner), right - 1 - int(inner), brush);
+        const std::int64_t outer = inset[std::size_t(j + rim)];
+        std::int64_t inner = outer + rim;
+        for (std::int64_t k = j; k <= j + 2 * rim; ++k) {
+            inner = std::max(inner, inset[std::size_t(k)]);
+        }
+        const int y = boxTop + int(j);
+        const int boxRight = boxLeft + int(width) - 1;
+        FillSpan(pixels, y, boxLeft + int(outer), boxRight - int(outer), pen);
+        FillSpan(pixels, y, boxLeft + int(inner), boxRight - int(inner), brush);
     }
-    Changed(QRect(left, top, int(width), int(height)));
+    Changed(QRect(left, top, right - left, bottom - top));
+}
+
+int TCanvas::Device(int coordinate) const {
+    return scale_ == 1 ? coordinate : int(std::lround(coordinate * scale_));
 }
 
 QRgb* TCanvas::Pixels() {
@@ -148,9 +167,17 @@ void TCanvas::FillSpan(QRgb* pixels, int y, int first, int last, QRgb color) con
     std::fill(line + first, line + last + 1, color);
 }
 
+void TCanvas::FillArea(QRgb* pixels, int left, int top, int right, int bottom, QRgb color) const {
+    const int first = Device(left);
+    const int last = Device(right) - 1;
+    for (int y = Device(top); y < Device(bottom); ++y) {
+        FillSpan(pixels, y, first, last, color);
+    }
+}
+
 void TCanvas::Changed(const QRect& area) {
     if (OnChange) {
         // A box turned inside out (right before left) holds no pixel.
-        OnChange(area.isValid() ? area & image_.rect() : QRect());
+        OnChange(area.isValid() ? area & picture_ : QRect());
     }
 }

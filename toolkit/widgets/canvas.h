@@ -9,9 +9,15 @@
 #include <functional>
 
 // Drawing on a bitmap with the semantics of the Windows GDI, pixel for pixel and without
-// antialiasing. Coordinates are pixels of the image, x to the right and y downwards;
+// antialiasing. Coordinates are pixels of the picture, x to the right and y downwards;
 // rectangles are given as left, top, right, bottom with the right and bottom edges
-// excluded. Pixels outside the image are left out.
+// excluded. Pixels outside the picture are left out.
+//
+// The picture is the image at its device pixel ratio: at 1 its pixels are the image's; at a
+// higher ratio, as for a dense screen, each pixel of the picture covers the image pixels from
+// its scaled left and top edge, rounded, to its neighbour's, and every shape is worked out
+// again at the image's own pixels by the same rules, so that it stays sharp instead of being
+// enlarged.
 class TCanvas {
 public:
     // The image (Format_RGB32) must outlive the canvas.
@@ -30,10 +36,12 @@ public:
     // out; (x, y) becomes the current position.
     void LineTo(int x, int y);
 
+    // The ink of the canvas font; at start the window-text colour of the application's palette.
+    void SetFontColor(const QColor& color);
+
     // Writes the text in the canvas font with its top-left corner at (x, y), on a box of the
     // brush colour as wide as the text's advance and as high as the font's line.
-    // The canvas font is the platform's default: a small sans-serif 11 pixels high, in the
-    // window-text colour.
+    // The canvas font is the platform's default: a small sans-serif 11 pixels high.
     void TextOut(int x, int y, const QString& text);
 
     // The ellipse inscribed in [left, right) x [top, bottom): its rim in the pen colour, its
@@ -42,19 +50,26 @@ public:
     void Ellipse(int left, int top, int right, int bottom);
 
     // Runs after every drawing call with the pixels it may have changed: a rectangle within
-    // the image that holds every pixel the call coloured, empty when it coloured none.
+    // the picture that holds every pixel the call coloured, empty when it coloured none.
     std::function<void(const QRect& changed)> OnChange;
 
 private:
+    // The image pixel where the picture pixel (or edge) at this coordinate begins.
+    int Device(int coordinate) const;
     // The image's pixels, line after line; taken once for each drawing call, as taking them
     // checks that the image holds its pixels alone.
     QRgb* Pixels();
-    // Colours the pixels first..last of line y, as far as they lie in the image; pixels from
-    // Pixels().
+    // Colours the image pixels first..last of image line y, as far as they lie in the image;
+    // pixels from Pixels().
     void FillSpan(QRgb* pixels, int y, int first, int last, QRgb color) const;
+    // Colours the image pixels that [left, right) x [top, bottom) of the picture cover.
+    void FillArea(QRgb* pixels, int left, int top, int right, int bottom, QRgb color) const;
     void Changed(const QRect& area);
 
     QImage& image_;
+    // Image pixels to a picture pixel, in each direction.
+    qreal scale_;
+    QRect picture_;
     QColor brush_ = Qt::white;
     QColor pen_ = Qt::black;
     QFont font_;

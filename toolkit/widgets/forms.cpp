@@ -7,11 +7,12 @@
 #include <QToolButton>
 
 #include "toolkit/core/exception_guard.h"
+#include "toolkit/widgets/wayland_windows.h"
 #include "toolkit/widgets/window_frame.h"
 
 void CenterOnScreen(QWidget& window) {
     CentreFrameOn(window, window.screen()->availableGeometry());
-    RecentreOnceFramed(window);
+    KeepCentredAsFramed(window);
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
@@ -25,7 +26,8 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
     return button;
 }
 
-TDialogForm::TDialogForm(Qt::WindowFlags flags, const QFont& font) : QDialog(nullptr, flags) {
+TDialogForm::TDialogForm(Qt::WindowFlags flags, const QFont& font)
+    : QDialog(nullptr, WithOwnTitleBarBoxes(flags)) {
     setFont(font);
 }
 

@@ -10,7 +10,7 @@ class QToolButton;
 class QWidget;
 
 // Moves the window so that its frame is centred on the available area of its screen, and again
-// once the window system has framed it, should its frame have been unknown before.
+// whenever the window system tells it a frame other than the one it was centred for.
 void CenterOnScreen(QWidget& window);
 
 // A flat speed button: no border until the mouse is over it. Tab gives it the focus, and Space

@@ -16,7 +16,10 @@ TImage::~TImage() = default;
 
 TCanvas& TImage::Canvas() {
     if (!canvas_) {
-        picture_ = QImage(size(), QImage::Format_RGB32);
+        // At the screen's own pixels, so that a dense screen shows the drawing sharp.
+        const qreal scale = devicePixelRatioF();
+        picture_ = QImage(size() * scale, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(scale);
         picture_.fill(Qt::white);
         canvas_ = std::make_unique<TCanvas>(picture_);
         canvas_->OnChange = [this](const QRect& changed) { update(changed); };
@@ -27,15 +30,25 @@ TCanvas& TImage::Canvas() {
 void TImage::paintEvent(QPaintEvent* event) {
     Guard([&] {
         QPainter painter(this);
+        const QRect shown(QPoint(0, 0), picture_.deviceIndependentSize().toSize());
+        const qreal scale = picture_.devicePixelRatio();
         for (const QRect& area : event->region()) {
-            const QRect inPicture = area & picture_.rect();
-            if (!inPicture.isEmpty()) {
-                painter.drawImage(inPicture.topLeft(), picture_, inPicture);
+            const QRect inPicture = area & shown;
+            if (inPicture.isEmpty()) {
+                continue;
             }
+            // The bitmap's own pixels that the area covers, whole ones.
+            const QRect source =
+                QRect(QPoint(int(std::floor(inPicture.left() * scale)),
+                             int(std::floor(inPicture.top() * scale))),
+                      QPoint(int(std::ceil((inPicture.right() + 1) * scale)) - 1,
+                             int(std::ceil((inPicture.bottom() + 1) * scale)) - 1)) &
+                picture_.rect();
+            painter.drawImage(QPointF(source.topLeft()) / scale, picture_, source);
         }
         // Outside the bitmap, and everywhere before it exists, the control shows the window
         // colour.
-        const QRegion beyond = event->region() - QRegion(picture_.rect());
+        const QRegion beyond = event->region() - QRegion(shown);
         for (const QRect& area : beyond) {
             painter.fillRect(area, palette().window());
         }

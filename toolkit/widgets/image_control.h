@@ -13,7 +13,8 @@ class QPaintEvent;
 // The picture control: a bitmap that keeps everything drawn into it for the life of the
 // control, shown unscaled at the control's top-left corner. Painting only copies the bitmap
 // to the screen; every drawing call on the canvas schedules a repaint of the pixels it changed,
-// and a repaint copies no more than the area it is asked for.
+// and a repaint copies no more than the area it is asked for. The bitmap holds the screen's own
+// pixels: on a dense screen, several of them to each pixel of the picture.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -26,8 +27,8 @@ public:
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
 
-    // The first call creates the bitmap, white, at the control's size at that moment; it keeps
-    // that size.
+    // The first call creates the bitmap, white, at the control's size at that moment and at the
+    // device pixel ratio of its screen then; it keeps that size.
     TCanvas& Canvas();
 
     MouseDownHandler OnMouseDown;

@@ -1,7 +1,11 @@
 #include "toolkit/widgets/window_frame.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QEvent>
+#include <QByteArray>
+#include <QMetaObject>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -13,35 +17,84 @@ namespace {
 
 // The frame as the window system last reported it; none before the window was framed. Asked of
 // the platform window: the widget's own copy is only brought up to date by moves and resizes.
+// Between the window manager's taking the window into its frame and its telling the frame's
+// size, Qt measures the frame from the windows' tree and may come up with sides below zero:
+// that is no frame yet either.
 QMargins KnownFrame(const QWidget& window) {
     const QWindow* handle = window.windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) {
+        return {};
+    }
+    return frame;
 }
 
-// Centres the window again on its screen at its first activation, by when a window manager has
-// framed it and told its frame; unframed then, it is left where it is.
-class FrameCheck : public QObject {
+// Keeps a shown window centred by its frame as the window system tells that frame, which some
+// window managers (KWin, fluxbox) do only after the window is mapped, even after its first
+// activation. An X server tells a new frame through the window's properties, its parent and
+// its place, events Qt hands on to nobody: they are watched here, and once Qt has read them the
+// window is centred again if its frame is not the one it was last centred for.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit FrameCheck(QWidget& window) : QObject(&window), window_(window) {
-        window.installEventFilter(this);
+    // Its name among the window's children, where KeepCentredAsFramed finds it again.
+    static constexpr char Name[] = "FrameWatch";
+
+    explicit FrameWatch(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(QLatin1String(Name));
+        Restart();
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (watched == &window_ && (type == QEvent::WindowActivate || type == QEvent::Hide)) {
-            Guard([&] {
-                if (type == QEvent::WindowActivate && !KnownFrame(window_).isNull()) {
-                    CentreFrameOn(window_, window_.screen()->availableGeometry());
-                }
-                window_.removeEventFilter(this);
-                deleteLater();
-            });
+    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    // The window has just been centred for the frame that ExpectedFrameMargins gives.
+    void Restart() { centredFor_ = ExpectedFrameMargins(window_); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (checkQueued_ || type != "xcb_generic_event_t") {
+            return false;
+        }
+        if (TellsOfFrame(*static_cast<const xcb_generic_event_t*>(message))) {
+            checkQueued_ = true;
+            QMetaObject::invokeMethod(this, &FrameWatch::Check, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    bool TellsOfFrame(const xcb_generic_event_t& event) const {
+        // Not winId(), which would make the window's native window before its time.
+        const xcb_window_t window = xcb_window_t(window_.internalWinId());
+        if (window == XCB_WINDOW_NONE) {
+            return false;
+        }
+        switch (event.response_type & ~0x80) {
+            case XCB_PROPERTY_NOTIFY:
+                return reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window;
+            case XCB_REPARENT_NOTIFY:
+                return reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window == window;
+            case XCB_CONFIGURE_NOTIFY:
+                return reinterpret_cast<const xcb_configure_notify_event_t&>(event).window ==
+                       window;
+            default:
+                return false;
+        }
+    }
+
+    void Check() {
+        Guard([this] {
+            checkQueued_ = false;
+            const QMargins frame = KnownFrame(window_);
+            if (!frame.isNull() && frame != centredFor_ && window_.isVisible()) {
+                centredFor_ = frame;
+                CentreFrameOn(window_, window_.screen()->availableGeometry());
+            }
+        });
+    }
+
     QWidget& window_;
+    QMargins centredFor_;
+    bool checkQueued_ = false;
 };
 
 }  // namespace
@@ -73,8 +126,14 @@ void CentreFrameOn(QWidget& window, const QRect& area) {
     window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
 }
 
-void RecentreOnceFramed(QWidget& window) {
-    if (ExpectedFrameMargins(window).isNull()) {
-        new FrameCheck(window);
+void KeepCentredAsFramed(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    if (auto* watch = window.findChild<QObject*>(QLatin1String(FrameWatch::Name),
+                                                 Qt::FindDirectChildrenOnly)) {
+        static_cast<FrameWatch*>(watch)->Restart();
+    } else {
+        new FrameWatch(window);
     }
 }

@@ -15,8 +15,9 @@ QMargins ExpectedFrameMargins(const QWidget& window);
 // on the area.
 void CentreFrameOn(QWidget& window, const QRect& area);
 
-// For a window about to be shown or just shown whose frame nothing tells yet: once the window
-// system has framed it, which it has by the window's first activation, centres the frame again
-// on the available area of its screen. Under a window manager, the program's first window only
-// learns its frame then.
-void RecentreOnceFramed(QWidget& window);
+// For a window just centred by CentreFrameOn, about to be shown or just shown: each time the
+// window system tells a frame for it other than the one it was centred for, while it is shown,
+// centres that frame on the available area of its screen. Under a window manager, the program's
+// first window learns its frame only after it is mapped, and some window managers tell it only
+// after its first activation. On X11; elsewhere the window system places the frame itself.
+void KeepCentredAsFramed(QWidget& window);

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The program where the desktop is Wayland: Weston, nested in a private X display so that the
+# test presses the title bars that Qt draws there as a player would and sees the screen.
+# - With an X server at hand as well (Xwayland on GNOME and Plasma; here the X display itself),
+#   the program runs on it; a player's own QT_QPA_PLATFORM still wins.
+# - With only Wayland it runs there without aborting. The start-up dialog has no title bar, so
+#   no box; maximise leaves each window as it was, and the program lives on through the repaints
+#   that follow; minimise closes the About dialog and the notice instead of losing them with
+#   the window behind them blocked; the notice belongs to the main window that asked for it
+#   and its title bar shows its caption whole; the main window's close box ends the program
+#   with code 0.
+# Usage: wayland_test.sh PROGRAM SCREEN_MEASURE
+set -euo pipefail
+
+program=$1
+measure=$2
+source "$(dirname "$0")/../../tools/x_session.sh"
+
+command -v weston >/dev/null || { echo "SKIP: Weston is not installed here"; exit 77; }
+compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
+    { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed here"; exit 77; }
+
+KeepTidy
+screen_width=1280 screen_height=1024
+StartDisplay "${screen_width}x$screen_height"
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston --no-config --backend=x11-backend.so --use-pixman --width=$screen_width \
+    --height=$screen_height --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+trap 'kill "$weston_pid" 2>/dev/null || true; EndSession' EXIT
+for ((i = 0; i < wait_limit * 10; i++)); do
+    [[ -S $XDG_RUNTIME_DIR/wayland-test ]] && break
+    kill -0 "$weston_pid" 2>/dev/null || Fail "Weston ended at its start: $(cat "$work/weston.log")"
+    sleep 0.1
+done
+[[ -S $XDG_RUNTIME_DIR/wayland-test ]] || Fail "Weston did not start"
+# Below Weston's panel, whose clock changes.
+desktop_area="0 32 $screen_width $((screen_height - 32))"
+
+# Weston's pointer follows the X pointer's moves from the first one it sees. It rests in the
+# middle of the panel, where nothing is measured and no launcher shows its tooltip.
+rest="$((screen_width / 2)) 10"
+xdotool mousemove 0 0 sleep 0.2 mousemove $rest
+
+Shot() {
+    import -window root "$work/$1.png"
+}
+
+# A press of the left button at ($1, $2) of the screen; the pointer goes back to rest.
+Press() {
+    xdotool mousemove "$1" "$2" sleep 0.2 click 1 sleep 0.2 mousemove $rest
+}
+
+# Runs the check "$@" until it holds, a tenth of a second apart; fails with its last complaint
+# when it never does.
+Eventually() {
+    local i
+    for ((i = 0; i < wait_limit * 10; i++)); do
+        "$@" && return 0
+        if [[ -n $program_pid ]] && ! kill -0 "$program_pid" 2>/dev/null; then
+            Fail "the program ended: $(tail -n 5 "$work/output")"
+        fi
+        sleep 0.1
+    done
+    Fail "$complaint"
+}
+
+# Whether the screen shows something new over the picture $1 that is $2 x $3 (any size when
+# not given); sets "shown" to its "LEFT TOP WIDTH HEIGHT" and saves the screen as $4.
+ShowsNew() {
+    local width height
+    Shot "$4"
+    shown=$("$measure" changed "$work/$1.png" "$work/$4.png" $desktop_area) || shown=
+    complaint="the screen shows ${shown:-nothing new} over $1, not ${2:-a window}${2:+ x $3}"
+    [[ -n $shown ]] || return 1
+    read -r _ _ width height <<<"$shown"
+    [[ -z $2 || ($width == "$2" && $height == "$3") ]]
+}
+
+# Whether the screen stays as it was a moment ago; saves it as $1.
+Settled() {
+    Shot "$1"
+    sleep 0.3
+    Shot now
+    complaint="the screen does not settle"
+    ! "$measure" changed "$work/$1.png" "$work/now.png" $desktop_area >/dev/null
+}
+
+# Whether the screen shows nothing new over the picture $1.
+ShowsNothingNew() {
+    Shot now
+    complaint="the screen still shows $("$measure" changed "$work/$1.png" "$work/now.png" \
+        $desktop_area) over $1"
+    ! "$measure" changed "$work/$1.png" "$work/now.png" $desktop_area >/dev/null
+}
+
+# The board, 400 x 400 at the main window's top left, on the screen as "LEFT TOP".
+Board() {
+    local left top width height
+    Shot board
+    read -r left top width height <<<"$("$measure" extent "$work/board.png" 2DBBEA || true)"
+    complaint="the screen shows no board of 400 x 400 (${width:-0} x ${height:-0})"
+    [[ $width == 400 && $height == 400 ]] && board="$left $top"
+}
+
+# Whether the board is back at "$1".
+BoardBackAt() {
+    Board && complaint="the board is at $board, not back at $1" && [[ $board == "$1" ]]
+}
+
+# Qt's title bar, 30 pixels high across the top of a window of width W: its maximise and
+# minimise boxes' middles, from the window's right edge, and the close box's.
+readonly maximise_box=40 minimise_box=63 close_box=17
+
+# --- With an X server at hand --------------------------------------------------------------------
+# As a Plasma session's environment has it.
+XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-test "$program" >"$work/output" 2>&1 &
+program_pid=$!
+dialog=$(WaitForWindow "$program_pid" 登录 263 140)
+ClickIn "$dialog" 232 123 # 退出
+wait "$program_pid" || Fail "the program on the X server ended with code $?"
+program_pid=
+
+# A player's own choice stands.
+Eventually Settled desktop
+QT_QPA_PLATFORM=wayland DISPLAY= WAYLAND_DISPLAY=wayland-test "$program" >"$work/output" 2>&1 &
+program_pid=$!
+Eventually ShowsNew desktop "" "" chosen
+[[ -z $(WindowsOf "$program_pid" 登录) ]] || Fail "QT_QPA_PLATFORM=wayland was not followed"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+Eventually ShowsNothingNew desktop
+
+# --- Only Wayland --------------------------------------------------------------------------------
+env -u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-test WAYLAND_DEBUG=client \
+    "$program" >"$work/output" 2>"$work/protocol" &
+program_pid=$!
+Eventually ShowsNew desktop 263 140 login
+read -r login_left login_top _ <<<"$shown"
+
+Press $((login_left + 232)) $((login_top + 95)) # 关于
+Eventually ShowsNew login 284 243 about
+read -r about_left about_top about_width _ <<<"$shown"
+about_box="$shown"
+Press $((about_left + about_width - maximise_box)) $((about_top + 15))
+# Over 确定, which the pointer lights up: a repaint.
+xdotool mousemove $((about_left + 3 + 240)) $((about_top + 30 + 187)) sleep 0.5 mousemove $rest
+Eventually ShowsNew login 284 243 about
+[[ $shown == "$about_box" ]] || Fail "the About dialog moved from $about_box to $shown"
+Press $((about_left + about_width - minimise_box)) $((about_top + 15))
+Eventually ShowsNothingNew login
+# The start-up dialog takes input again.
+Press $((login_left + 232)) $((login_top + 95))
+Eventually ShowsNew login 284 243 about
+read -r about_left about_top _ <<<"$shown"
+Press $((about_left + 3 + 240)) $((about_top + 30 + 187)) # 确定
+Eventually ShowsNothingNew login
+
+Press $((login_left + 232)) $((login_top + 19)) # 确定, as the host
+Eventually Board
+read -r board_left board_top <<<"$board"
+main_box="$board"
+main_right=$((board_left - 3 + 569))
+Shot main
+Press $((main_right - maximise_box)) $((board_top - 15))
+Eventually BoardBackAt "$main_box"
+
+# A press on the board before anyone has joined: "没有连接，不能行棋。", over a main window that
+# is no longer active, a repaint of its title bar.
+Press $((board_left + 200)) $((board_top + 200))
+Eventually ShowsNew main "" "" notice
+read -r notice_left notice_top notice_width notice_height <<<"$shown"
+notice_box="$shown"
+"$measure" same-caption "$work/main.png" $((board_left - 3)) $((board_top - 30)) 569 30 \
+    "$work/notice.png" "$notice_left" "$notice_top" "$notice_width" 30 >/dev/null ||
+    Fail "the notice's title bar does not show its caption whole"
+# The notice belongs to the main window: the last two windows captioned with the title.
+mapfile -t titled < <(grep -o 'xdg_toplevel@[0-9]*\.set_title("墨竹网络五子棋")' "$work/protocol" |
+    grep -o '@[0-9]*' | tail -n 2)
+((${#titled[@]} == 2)) || Fail "the protocol shows no notice after the main window"
+grep -q "xdg_toplevel${titled[1]}\.set_parent(xdg_toplevel${titled[0]})" "$work/protocol" ||
+    Fail "the notice does not belong to the main window"
+
+Press $((notice_left + notice_width - maximise_box)) $((notice_top + 15))
+xdotool mousemove $((notice_left + notice_width / 2)) $((notice_top + notice_height - 20)) \
+    sleep 0.5 mousemove $rest
+Eventually ShowsNew main "$notice_width" "$notice_height" notice
+[[ $shown == "$notice_box" ]] || Fail "the notice moved from $notice_box to $shown"
+Press $((notice_left + notice_width - minimise_box)) $((notice_top + 15))
+Eventually ShowsNothingNew main
+# The main window takes presses again.
+Press $((board_left + 200)) $((board_top + 200))
+Eventually ShowsNew main "" "" notice
+read -r notice_left notice_top notice_width _ <<<"$shown"
+Press $((notice_left + notice_width - close_box)) $((notice_top + 15))
+Eventually ShowsNothingNew main
+
+Press $((main_right - close_box)) $((board_top - 15))
+for ((i = 0; i < wait_limit * 10; i++)); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+((status == 0)) || Fail "the program ended with code $status: $(tail -n 5 "$work/output")"
+echo "PASS: on Wayland, the program's windows and their title bars under Weston"
