@@ -15,10 +15,11 @@ namespace {
 // loop, so that a peer that sends without pause cannot hold the GUI thread.
 constexpr std::size_t MaxReadPerNotification = 64 * 1024;
 
-// Every connection of the process by its number, on the GUI thread.
+// Every connection of the process by its number, on the GUI thread. Never destroyed, so that a
+// component that outlives main's return may still let go of its connections.
 std::unordered_map<SocketId, TCustomWinSocket*>& Connections() {
-    static std::unordered_map<SocketId, TCustomWinSocket*> connections;
-    return connections;
+    static auto* const connections = new std::unordered_map<SocketId, TCustomWinSocket*>;
+    return *connections;
 }
 
 SocketId NextId() {
