@@ -279,6 +279,30 @@ private slots:
                                       : std::vector<std::string>{});
     }
 
+    // A peer's name asked for as its connection fails, already closed, comes all the same once
+    // the connection has been freed: the line of its end waits for it.
+    void nameAskedForAsTheConnectionFailsComesOnceItIsFreed() {
+        ReportCapture capture;
+        Listening listening;
+        std::optional<QString> nameAtOnce = QStringLiteral("unset");
+        listening.server.OnClientError = [&](SocketId id) {
+            nameAtOnce = TCustomWinSocket::Find(id)->RemoteHost();
+            return false;
+        };
+        std::vector<std::string> names;
+        listening.server.OnClientLookup = [&](SocketId id, const QString& name) {
+            names.push_back((TCustomWinSocket::Find(id) == nullptr ? "freed, " : "alive, ") +
+                            name.toStdString());
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        peer.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, kWait);
+        QVERIFY(!nameAtOnce.has_value());
+        QCOMPARE(names, std::vector<std::string>{"freed, localhost"});
+        QVERIFY(capture.reports.empty());
+    }
+
     // Open fails with the system's text when another listener holds the port, and leaves
     // no descriptor behind.
     void portHeldByAnotherListenerIsRefusedAtBind() {
