@@ -29,10 +29,10 @@ Observed Feed(Role role, const std::vector<ReceiveStep>& steps) {
     DirectTransport network;
     Match match(seen.window, network, GamePort);
     SetExceptionHandler([&seen](const std::string& message) { seen.errors.push_back(message); });
-    DirectConnection* opponent = nullptr;
+    DirectPeer* opponent = nullptr;
     if (role == Role::Host) {
         Guard([&] { match.FormShow(0); });
-        opponent = network.Accept();
+        opponent = &network.Accept();
     } else {
         Guard([&] { match.FormShow(1); });
         opponent = &network.Establish();

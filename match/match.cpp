@@ -56,8 +56,7 @@ void Match::PlayLocalMove(int column, int row) {
     }
     // A stone that could not be sent would leave the two boards different; once the opponent
     // has gone, waiting for its move is no answer.
-    MatchConnection* connection = OpenMoveConnection();
-    if (connection == nullptr) {
+    if (!MoveConnectionOpen()) {
         window_.ShowNotice(QStringLiteral("没有连接，不能行棋。"));
         return;
     }
@@ -69,7 +68,7 @@ void Match::PlayLocalMove(int column, int row) {
     window_.DrawStone(column, row, sides_.own);
     board_.SetCell(column, row, sides_.own);
     AddMoveLine(column, row, sides_.ownIcon);
-    connection->SendText(EncodeMove(column, row));
+    transport_.SendText(state_.OpponentSocket, EncodeMove(column, row));
     ++state_.OwnMoves;
     state_.MovePending = true;
     if (board_.HasFive(sides_.own)) {
@@ -81,37 +80,33 @@ void Match::PlayLocalMove(int column, int row) {
     }
 }
 
-MatchConnection* Match::OpenMoveConnection() {
-    MatchConnection* connection = state_.IsGuest
-                                      ? &transport_.ClientConnection()
-                                      : (state_.Connected ? state_.OpponentSocket.data() : nullptr);
-    return connection != nullptr && connection->Connected() ? connection : nullptr;
+bool Match::MoveConnectionOpen() const {
+    return state_.OpponentSocket != NoConnection && transport_.Connected(state_.OpponentSocket);
 }
 
 void Match::AddMoveLine(int column, int row, StatusIcon icon) {
-    if (opponentLineFolded_ && !state_.OpponentSocket.isNull()) {
+    if (opponentLineFolded_ && state_.OpponentSocket != NoConnection) {
         opponentLineFolded_ = false;
-        lines_.AddHostLine(*state_.OpponentSocket, kConnected);
+        lines_.AddHostLine(state_.OpponentSocket, kConnected);
     }
     lines_.Add(MoveText(column, row), icon);
 }
 
-void Match::sockServerClientConnect(MatchConnection& connection) {
+void Match::sockServerClientConnect(ConnectionId connection) {
     if (state_.Connected) {
         Refuse(connection);
         return;
     }
     WithdrawGame();
-    state_.OpponentSocket = &connection;
+    state_.OpponentSocket = connection;
     // Until someone moves, it may yet turn out a stranger.
     opponentLineFolded_ = !lines_.ListStrangerLine(connection, kConnected);
     state_.Connected = true;
 }
 
-void Match::Refuse(MatchConnection& connection) {
-    connection.DropReceivedText();  // never a move
+void Match::Refuse(ConnectionId connection) {
     try {
-        connection.SendText(RejectionWord);
+        transport_.SendText(connection, RejectionWord);
     } catch (const std::exception&) {
         // Gone before it could be told: its failure is no concern of the player's.
         lines_.AddStrangerLine(connection, kRefused);
@@ -122,40 +117,38 @@ void Match::Refuse(MatchConnection& connection) {
     HoldRefused(connection);
 }
 
-void Match::HoldRefused(MatchConnection& connection) {
-    std::erase_if(refused_, [](const QPointer<MatchConnection>& held) {
-        return held.isNull() || !held->Connected();
-    });
-    refused_.push_back(&connection);
+void Match::HoldRefused(ConnectionId connection) {
+    std::erase_if(refused_, [this](ConnectionId held) { return !transport_.Connected(held); });
+    refused_.push_back(connection);
     while (refused_.size() > HeldRefusalLimit) {
-        refused_.front()->Close();
+        transport_.Close(refused_.front());
         refused_.pop_front();
     }
 }
 
-void Match::sockServerClientRead(MatchConnection& connection, std::string_view text) {
-    if (&connection != state_.OpponentSocket.data()) {
-        return;  // a refused connection: its text is never a move
-    }
-    HostReceives(text);
+void Match::sockServerClientLookup(ConnectionId connection, const QString& name) {
+    lines_.NameFound(connection, name);
 }
 
-void Match::HostReceives(std::string_view text) {
+void Match::sockServerClientRead(ConnectionId connection, std::string_view text) {
+    if (connection != state_.OpponentSocket) {
+        return;  // a refused connection: its text is never a move
+    }
     received_.Append(text);
     while (ApplyNextMove()) {
     }
 }
 
-void Match::sockServerClientDisconnect(MatchConnection& connection) {
-    if (&connection == state_.OpponentSocket.data()) {
+void Match::sockServerClientDisconnect(ConnectionId connection) {
+    if (connection == state_.OpponentSocket) {
         OpponentLeft(connection, kGone);
         return;
     }
     lines_.AddStrangerLine(connection, kGone);
 }
 
-bool Match::sockServerClientError(MatchConnection& connection) {
-    if (&connection == state_.OpponentSocket.data()) {
+bool Match::sockServerClientError(ConnectionId connection) {
+    if (connection == state_.OpponentSocket) {
         const bool started = GameStarted();
         OpponentLeft(connection, kBrokenOff);
         return started;
@@ -164,8 +157,8 @@ bool Match::sockServerClientError(MatchConnection& connection) {
     return false;  // a stranger's failure is no concern of the player's
 }
 
-void Match::OpponentLeft(MatchConnection& connection, const QString& event) {
-    state_.OpponentSocket = nullptr;
+void Match::OpponentLeft(ConnectionId connection, const QString& event) {
+    state_.OpponentSocket = NoConnection;
     received_.Clear();
     if (GameStarted()) {
         lines_.AddHostLine(connection, event);
@@ -179,20 +172,12 @@ void Match::OpponentLeft(MatchConnection& connection, const QString& event) {
     AnnounceGame();
 }
 
-void Match::sockClientConnect(MatchConnection&) {
+void Match::sockClientConnect(ConnectionId connection) {
+    state_.OpponentSocket = connection;
     lines_.Add(QStringLiteral("已经连接，可以开始"), NetworkIcon);
 }
 
-void Match::sockClientRead(MatchConnection&, std::string_view text) {
-    GuestReceives(text);
-}
-
-bool Match::sockClientError(MatchConnection&) {
-    lines_.Add(QStringLiteral("主机") + kBrokenOff, NetworkIcon);
-    return true;
-}
-
-void Match::GuestReceives(std::string_view text) {
+void Match::sockClientRead(ConnectionId, std::string_view text) {
     received_.Append(text);
     do {
         if (state_.Over) {
@@ -210,6 +195,11 @@ void Match::GuestReceives(std::string_view text) {
             return;
         }
     } while (ApplyNextMove());
+}
+
+bool Match::sockClientError(ConnectionId) {
+    lines_.Add(QStringLiteral("主机") + kBrokenOff, NetworkIcon);
+    return true;
 }
 
 bool Match::ApplyNextMove() {

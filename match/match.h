@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -22,9 +21,9 @@ inline constexpr std::size_t HeldRefusalLimit = 128;
 struct MatchState {
     // The role: false is the host (Black), true the guest (White).
     bool IsGuest = false;
-    // The host's opponent's connection; cleared when it closes or fails, and null once its
-    // object is freed, so it never dangles.
-    QPointer<MatchConnection> OpponentSocket;
+    // The connection moves go out on and come in from: the host's opponent's, cleared when it
+    // closes or fails; the guest's to its host, once established.
+    ConnectionId OpponentSocket = NoConnection;
     // The turn lock: a local move sets it, a received move clears it.
     bool MovePending = false;
     // The host has accepted its opponent; every later connection is refused. Cleared only when
@@ -71,31 +70,28 @@ private:
     };
 
     // MatchEvents
-    void sockServerClientConnect(MatchConnection& connection) override;
-    void sockServerClientRead(MatchConnection& connection, std::string_view text) override;
-    void sockServerClientDisconnect(MatchConnection& connection) override;
-    bool sockServerClientError(MatchConnection& connection) override;
-    void sockClientConnect(MatchConnection& connection) override;
-    void sockClientRead(MatchConnection& connection, std::string_view text) override;
-    bool sockClientError(MatchConnection& connection) override;
+    void sockServerClientConnect(ConnectionId connection) override;
+    void sockServerClientLookup(ConnectionId connection, const QString& name) override;
+    void sockServerClientRead(ConnectionId connection, std::string_view text) override;
+    void sockServerClientDisconnect(ConnectionId connection) override;
+    bool sockServerClientError(ConnectionId connection) override;
+    void sockClientConnect(ConnectionId connection) override;
+    void sockClientRead(ConnectionId connection, std::string_view text) override;
+    bool sockClientError(ConnectionId connection) override;
 
-    // What one read brings: the host's from its opponent, the guest's from its host.
-    void HostReceives(std::string_view text);
-    void GuestReceives(std::string_view text);
-
-    // The connection a local move goes out on, when it is open.
-    MatchConnection* OpenMoveConnection();
+    // The connection a local move goes out on is open.
+    bool MoveConnectionOpen() const;
     // A move's line; on the host the first one comes after the opponent's "已经连接".
     void AddMoveLine(int column, int row, StatusIcon icon);
     // Tells the connection that the game is taken, and keeps it open.
-    void Refuse(MatchConnection& connection);
+    void Refuse(ConnectionId connection);
     // Keeps the refused connection open, closing the oldest beyond HeldRefusalLimit.
-    void HoldRefused(MatchConnection& connection);
+    void HoldRefused(ConnectionId connection);
     // Someone has moved: the opponent is the opponent until the end.
     bool GameStarted() const { return state_.OwnMoves + state_.ReceivedMoves > 0; }
     // The host's opponent is gone, with the event's line. Before anyone has moved it was a
     // stranger who only sat down: its seat is free again for the next connection.
-    void OpponentLeft(MatchConnection& connection, const QString& event);
+    void OpponentLeft(ConnectionId connection, const QString& event);
     // Applies the next whole move waiting in the stream; false when none waits.
     bool ApplyNextMove();
     void ApplyRemoteMove(const std::string& text);
@@ -119,8 +115,8 @@ private:
     // The opponent's bytes not yet used (the host's opponent, or the guest's one connection).
     MessageStream received_;
     // The host's refused connections that may still be open, oldest first.
-    std::deque<QPointer<MatchConnection>> refused_;
-    StatusLines lines_{window_};
+    std::deque<ConnectionId> refused_;
+    StatusLines lines_{window_, transport_};
     // The opponent's "已经连接" was folded among strangers' lines, and waits for the first move.
     bool opponentLineFolded_ = false;
 };

@@ -1,32 +1,20 @@
 #include "match/socket_transport.h"
 
-#include <utility>
+#include <functional>
 
 SocketTransport::SocketTransport(TServerSocket& sockServer, TClientSocket& sockClient)
     : sockServer_(sockServer), sockClient_(sockClient) {}
 
 void SocketTransport::SetEvents(MatchEvents& events) {
-    sockServer_.OnClientConnect = [&events](TCustomWinSocket& s) {
-        events.sockServerClientConnect(SocketConnection::Of(s));
-    };
-    sockServer_.OnClientRead = [&events](TCustomWinSocket& s) {
-        events.sockServerClientRead(SocketConnection::Of(s), s.ReceiveText());
-    };
-    sockServer_.OnClientDisconnect = [&events](TCustomWinSocket& s) {
-        events.sockServerClientDisconnect(SocketConnection::Of(s));
-    };
-    sockServer_.OnClientError = [&events](TCustomWinSocket& s) {
-        return events.sockServerClientError(SocketConnection::Of(s));
-    };
-    sockClient_.OnConnect = [&events](TCustomWinSocket& s) {
-        events.sockClientConnect(SocketConnection::Of(s));
-    };
-    sockClient_.OnRead = [&events](TCustomWinSocket& s) {
-        events.sockClientRead(SocketConnection::Of(s), s.ReceiveText());
-    };
-    sockClient_.OnError = [&events](TCustomWinSocket& s) {
-        return events.sockClientError(SocketConnection::Of(s));
-    };
+    sockServer_.OnClientConnect = std::bind_front(&MatchEvents::sockServerClientConnect, &events);
+    sockServer_.OnClientLookup = std::bind_front(&MatchEvents::sockServerClientLookup, &events);
+    sockServer_.OnClientRead = std::bind_front(&MatchEvents::sockServerClientRead, &events);
+    sockServer_.OnClientDisconnect =
+        std::bind_front(&MatchEvents::sockServerClientDisconnect, &events);
+    sockServer_.OnClientError = std::bind_front(&MatchEvents::sockServerClientError, &events);
+    sockClient_.OnConnect = std::bind_front(&MatchEvents::sockClientConnect, &events);
+    sockClient_.OnRead = std::bind_front(&MatchEvents::sockClientRead, &events);
+    sockClient_.OnError = std::bind_front(&MatchEvents::sockClientError, &events);
 }
 
 void SocketTransport::Listen(int port) {
@@ -39,8 +27,26 @@ void SocketTransport::Connect(int port) {
     sockClient_.Open();
 }
 
-MatchConnection& SocketTransport::ClientConnection() {
-    return SocketConnection::Of(sockClient_.Socket());
+bool SocketTransport::Connected(ConnectionId connection) const {
+    const TCustomWinSocket* socket = TCustomWinSocket::Find(connection);
+    return socket != nullptr && socket->Connected();
+}
+
+void SocketTransport::SendText(ConnectionId connection, std::string_view text) {
+    if (TCustomWinSocket* socket = TCustomWinSocket::Find(connection)) {
+        socket->SendText(text);
+    }
+}
+
+void SocketTransport::Close(ConnectionId connection) {
+    if (TCustomWinSocket* socket = TCustomWinSocket::Find(connection)) {
+        socket->Close();
+    }
+}
+
+std::optional<QString> SocketTransport::RemoteHost(ConnectionId connection) {
+    TCustomWinSocket* socket = TCustomWinSocket::Find(connection);
+    return socket != nullptr ? socket->RemoteHost() : QString();
 }
 
 void SocketTransport::Announce(const QString& name) {
@@ -49,32 +55,4 @@ void SocketTransport::Announce(const QString& name) {
 
 void SocketTransport::Withdraw() {
     announcer_.Withdraw();
-}
-
-SocketConnection& SocketConnection::Of(TCustomWinSocket& socket) {
-    auto* connection = socket.findChild<SocketConnection*>(QString(), Qt::FindDirectChildrenOnly);
-    return connection != nullptr ? *connection : *new SocketConnection(socket);
-}
-
-SocketConnection::SocketConnection(TCustomWinSocket& socket)
-    : MatchConnection(&socket), socket_(socket) {}
-
-bool SocketConnection::Connected() const {
-    return socket_.Connected();
-}
-
-void SocketConnection::SendText(std::string_view text) {
-    socket_.SendText(text);
-}
-
-void SocketConnection::DropReceivedText() {
-    socket_.DropReceivedText();
-}
-
-void SocketConnection::WithRemoteHost(std::function<void(const QString& name)> step) {
-    socket_.WithRemoteHost(std::move(step));
-}
-
-void SocketConnection::Close() {
-    socket_.Close();
 }

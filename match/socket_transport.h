@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string_view>
 
 #include "match/match_transport.h"
@@ -10,8 +11,8 @@
 
 // Match play on the socket components the main window holds: sockServer listens for the host,
 // sockClient connects for the guest, and the waiting host is announced with DNS-SD. The
-// components' events are bound to match play's handlers; each connection is seen through a
-// SocketConnection that lives exactly as long as its socket.
+// components' events are bound straight to match play's handlers, and a connection is the
+// components' by its number.
 class SocketTransport : public MatchTransport {
 public:
     SocketTransport(TServerSocket& sockServer, TClientSocket& sockClient);
@@ -21,7 +22,10 @@ public:
     void SetEvents(MatchEvents& events) override;
     void Listen(int port) override;
     void Connect(int port) override;
-    MatchConnection& ClientConnection() override;
+    bool Connected(ConnectionId connection) const override;
+    void SendText(ConnectionId connection, std::string_view text) override;
+    void Close(ConnectionId connection) override;
+    std::optional<QString> RemoteHost(ConnectionId connection) override;
     // Announced on the port actually listened on.
     void Announce(const QString& name) override;
     void Withdraw() override;
@@ -32,25 +36,4 @@ private:
     TServerSocket& sockServer_;
     TClientSocket& sockClient_;
     TServiceAnnouncer announcer_;
-};
-
-// One socket component connection as match play sees it; a child of the socket, so that it is
-// freed with it.
-class SocketConnection : public MatchConnection {
-    Q_OBJECT
-
-public:
-    // The one that belongs to the socket, made at its first use.
-    static SocketConnection& Of(TCustomWinSocket& socket);
-
-    bool Connected() const override;
-    void SendText(std::string_view text) override;
-    void DropReceivedText() override;
-    void WithRemoteHost(std::function<void(const QString& name)> step) override;
-    void Close() override;
-
-private:
-    explicit SocketConnection(TCustomWinSocket& socket);
-
-    TCustomWinSocket& socket_;
 };

@@ -5,7 +5,16 @@
 
 #include "toolkit/core/exception_guard.h"
 
-StatusLines::StatusLines(MatchWindow& window) : window_(window) {
+namespace {
+
+QString HostLine(const QString& name, const QString& event) {
+    return QStringLiteral("主机") + name + event;
+}
+
+}  // namespace
+
+StatusLines::StatusLines(MatchWindow& window, MatchTransport& transport)
+    : window_(window), transport_(transport) {
     sinceRoomCounted_.start();
     quiet_.setSingleShot(true);
     QObject::connect(&quiet_, &QTimer::timeout, [this] { Guard([this] { ListFolded(); }); });
@@ -13,23 +22,29 @@ StatusLines::StatusLines(MatchWindow& window) : window_(window) {
 
 void StatusLines::Add(const QString& text, StatusIcon icon) {
     ListFolded();
-    Push({text, icon, false});
+    Push({text, icon, NoConnection});
 }
 
-void StatusLines::AddHostLine(MatchConnection& connection, const QString& event) {
+void StatusLines::AddHostLine(ConnectionId connection, const QString& event) {
     ListFolded();
-    const std::uint64_t number = first_ + lines_.size();
-    Push({event, NetworkIcon, true});
-    // At once when the name is known already.
-    connection.WithRemoteHost([this, number](const QString& name) {
-        Line& line = lines_[number - first_];
-        line.text = QStringLiteral("主机") + name + line.text;
-        line.waiting = false;
-        Append();
-    });
+    if (const std::optional<QString> name = transport_.RemoteHost(connection)) {
+        Push({HostLine(*name, event), NetworkIcon, NoConnection});
+    } else {
+        Push({event, NetworkIcon, connection});
+    }
 }
 
-bool StatusLines::ListStrangerLine(MatchConnection& connection, const QString& event) {
+void StatusLines::NameFound(ConnectionId connection, const QString& name) {
+    for (Line& line : lines_) {
+        if (line.waitsFor == connection) {
+            line.text = HostLine(name, line.text);
+            line.waitsFor = NoConnection;
+        }
+    }
+    Append();
+}
+
+bool StatusLines::ListStrangerLine(ConnectionId connection, const QString& event) {
     if (!TakeRoom()) {
         return false;
     }
@@ -37,7 +52,7 @@ bool StatusLines::ListStrangerLine(MatchConnection& connection, const QString& e
     return true;
 }
 
-void StatusLines::AddStrangerLine(MatchConnection& connection, const QString& event) {
+void StatusLines::AddStrangerLine(ConnectionId connection, const QString& event) {
     if (!ListStrangerLine(connection, event)) {
         Fold();
     }
@@ -60,10 +75,9 @@ void StatusLines::Push(Line line) {
 }
 
 void StatusLines::Append() {
-    while (!lines_.empty() && !lines_.front().waiting) {
+    while (!lines_.empty() && lines_.front().waitsFor == NoConnection) {
         const Line line = std::move(lines_.front());
         lines_.pop_front();
-        ++first_;
         window_.AddStatus(line.text, line.icon);
     }
 }
@@ -74,7 +88,7 @@ void StatusLines::ListFolded() {
     }
     quiet_.stop();
     const int count = std::exchange(folded_, 0);
-    Push({QStringLiteral("另有%1条记录未列出").arg(count), NetworkIcon, false});
+    Push({QStringLiteral("另有%1条记录未列出").arg(count), NetworkIcon, NoConnection});
 }
 
 bool StatusLines::TakeRoom() {

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
-#include <cstdint>
 #include <deque>
 
 #include "match/match_transport.h"
@@ -19,33 +18,36 @@ inline constexpr int FoldedQuietMilliseconds = 1000;
 inline constexpr int FoldedAtLeastEveryMilliseconds = 60 * 1000;
 
 // The status lines of a match, appended in the order of their events. A connection's line waits
-// for its peer's name, and the lines behind it wait with it. The lines of strangers (connections
-// that are not the game's) are listed while they are few; under a flood they are folded into a
-// count, which is listed on a line of its own in their place.
+// for its peer's name (the transport's RemoteHost), and the lines behind it wait with it. The lines
+// of strangers (connections that are not the game's) are listed while they are few; under a flood
+// they are folded into a count, which is listed on a line of its own in their place.
 class StatusLines {
 public:
-    explicit StatusLines(MatchWindow& window);
+    StatusLines(MatchWindow& window, MatchTransport& transport);
     StatusLines(const StatusLines&) = delete;
     StatusLines& operator=(const StatusLines&) = delete;
 
     // A line of the game.
     void Add(const QString& text, StatusIcon icon);
     // A line of the game about the connection: "主机", its peer's name, the event.
-    void AddHostLine(MatchConnection& connection, const QString& event);
+    void AddHostLine(ConnectionId connection, const QString& event);
     // A stranger's line like AddHostLine, when there is room for it; false, with nothing listed
     // or counted, when there is none.
-    bool ListStrangerLine(MatchConnection& connection, const QString& event);
+    bool ListStrangerLine(ConnectionId connection, const QString& event);
     // A stranger's line: listed when there is room, folded otherwise.
-    void AddStrangerLine(MatchConnection& connection, const QString& event);
+    void AddStrangerLine(ConnectionId connection, const QString& event);
     // Counts one stranger's line that was not listed.
     void Fold();
+    // The connection's peer's name has been looked up: its lines wait no more.
+    void NameFound(ConnectionId connection, const QString& name);
 
 private:
     struct Line {
         QString text;
         StatusIcon icon;
-        // Waits for its peer's name; the text is the event until then.
-        bool waiting;
+        // The connection whose peer's name it waits for, the text being the event until then;
+        // NoConnection once it is ready.
+        ConnectionId waitsFor;
     };
 
     void Push(Line line);
@@ -56,9 +58,9 @@ private:
     bool TakeRoom();
 
     MatchWindow& window_;
-    // Lines not handed to the window yet; first_ numbers the front one.
+    MatchTransport& transport_;
+    // Lines not handed to the window yet.
     std::deque<Line> lines_;
-    std::uint64_t first_ = 0;
     double room_ = StrangerLinesAtOnce;
     QElapsedTimer sinceRoomCounted_;
     int folded_ = 0;

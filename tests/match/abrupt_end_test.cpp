@@ -87,7 +87,7 @@ void AbruptEndTest::refusedPeerThatBreaksOffIsListedNotReported() {
     QFETCH(QString, how);
     StartHostWithOpponent();
     const QStringList linesBefore = copy->window.StatusTexts();
-    const MatchConnection* opponentSocket = copy->match.State().OpponentSocket.data();
+    const ConnectionId opponentSocket = copy->match.State().OpponentSocket;
 
     RawPeer latecomer("127.0.0.1", copy->Port());
     if (how == "read") {
@@ -105,7 +105,7 @@ void AbruptEndTest::refusedPeerThatBreaksOffIsListedNotReported() {
                             LoopbackHostLine(QStringLiteral("连接中断"))};
     QTRY_COMPARE(copy->window.StatusTexts(), linesBefore + lines);  // lines wait for the name
     QTRY_COMPARE(copy->server.ConnectionCount(), 1);
-    QCOMPARE(copy->match.State().OpponentSocket.data(), opponentSocket);
+    QCOMPARE(copy->match.State().OpponentSocket, opponentSocket);
 
     // The match goes on: a move each way.
     opponent->Send("0202");
@@ -152,7 +152,7 @@ void AbruptEndTest::opponentResetRightAfterItsFiveIsListedAndReported() {
     QTRY_COMPARE(
         copy->window.StatusTexts().mid(copy->window.statuses.size() - 2),
         (QStringList{QStringLiteral("(1,5)"), LoopbackHostLine(QStringLiteral("连接中断"))}));
-    QVERIFY(copy->match.State().OpponentSocket.isNull());
+    QCOMPARE(copy->match.State().OpponentSocket, NoConnection);
     QTRY_COMPARE(copy->server.ConnectionCount(), 0);
     // The game is over: a press changes nothing while the window waits to close.
     copy->Play(12, 12);
@@ -211,7 +211,7 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
     peer->Kill();
 
     if (survivorIsHost) {
-        QTRY_VERIFY(copy->match.State().OpponentSocket.isNull());
+        QTRY_COMPARE(copy->match.State().OpponentSocket, NoConnection);
         QTRY_COMPARE(copy->server.ConnectionCount(), 0);
     } else {
         QTRY_VERIFY(!copy->client.Socket().Connected());

@@ -67,7 +67,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     QVERIFY(host.WaitForStones(1));
     host.Play(10, 10);
     QCOMPARE(opponent.Read(4), std::string("1010"));
-    const MatchConnection* opponentSocket = host.match.State().OpponentSocket.data();
+    const ConnectionId opponentSocket = host.match.State().OpponentSocket;
     const std::size_t linesBefore = host.window.statuses.size();
     const int socketsBefore = OpenSocketCount();
 
@@ -99,7 +99,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     QVERIFY(host.window.statuses.size() < linesBefore + std::size_t(StrangerLinesAtOnce) + 10);
     QCOMPARE(host.window.stones, (std::vector<Stone>{{1, 1, White}, {10, 10, Black}}));
     QCOMPARE(host.match.GetBoard().CellAt(5, 5), Empty);
-    QCOMPARE(host.match.State().OpponentSocket.data(), opponentSocket);
+    QCOMPARE(host.match.State().OpponentSocket, opponentSocket);
 
     // The match goes on: a move each way.
     opponent.Send("0202");

@@ -42,7 +42,7 @@ struct Copy {
     FakeMatchWindow window;
     DirectTransport network;
     Match match{window, network, GamePort};
-    DirectConnection* link = nullptr;
+    DirectPeer* link = nullptr;
 
     void Play(const Move& move) {
         Guard([&] { match.PlayLocalMove(move.column, move.row); });
@@ -154,7 +154,7 @@ private:
     std::unique_ptr<DirectTransport> network;
     std::unique_ptr<Match> match;
     // The host's opponent, or the guest's host.
-    QPointer<DirectConnection> opponent;
+    DirectPeer* opponent = nullptr;
 };
 
 void MatchTest::init() {
@@ -181,7 +181,7 @@ void MatchTest::StartHost() {
 
 void MatchTest::StartHostWithOpponent() {
     StartHost();
-    opponent = network->Accept(kPeerName);
+    opponent = &network->Accept(kPeerName);
     QCOMPARE(window.statuses.size(), std::size_t(2));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("已经连接")), NetworkIcon}));
     QVERIFY(match->State().Connected);
@@ -228,15 +228,15 @@ void MatchTest::hostRefusesMovesUntilAnOpponentHasConnected() {
 void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
     StartHostWithOpponent();
 
-    QPointer<DirectConnection> latecomer = network->Accept(kPeerName);
-    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    DirectPeer& latecomer = network->Accept(kPeerName);
+    QCOMPARE(latecomer.Sent(), std::string("ERROR"));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
-    QCOMPARE(match->State().OpponentSocket->Connected(), true);
+    QCOMPARE(match->State().OpponentSocket, opponent->Id());
+    QVERIFY(opponent->Connected());
 
-    latecomer->PeerCloses();
+    latecomer.PeerCloses();
     QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("下线")), NetworkIcon}));
-    QVERIFY(latecomer.isNull());  // freed once closed
 
     // The match goes on with the first opponent.
     Play(10, 10);
@@ -247,11 +247,10 @@ void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
 
 void MatchTest::textOnARefusedConnectionIsNeverAMove() {
     StartHostWithOpponent();
-    DirectConnection* latecomer = network->Accept(kPeerName);
-    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
-    QVERIFY(latecomer->Dropping());
+    DirectPeer& latecomer = network->Accept(kPeerName);
+    QCOMPARE(latecomer.Sent(), std::string("ERROR"));
 
-    latecomer->Deliver("0707");
+    latecomer.Deliver("0707");
     opponent->Deliver("0808");
     QCOMPARE(window.stones, (std::vector<Stone>{{8, 8, White}}));
     QCOMPARE(match->GetBoard().CellAt(7, 7), Empty);
@@ -263,7 +262,7 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     opponent->PeerCloses();
     QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("下线")), NetworkIcon}));
-    QVERIFY(match->State().OpponentSocket.isNull());
+    QCOMPARE(match->State().OpponentSocket, NoConnection);
     QVERIFY(match->State().Connected);
     QCOMPARE(window.notices, QStringList());
 
@@ -272,10 +271,10 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
     QCOMPARE(window.notices, QStringList{kNotConnected});
     QCOMPARE(window.stones.size(), std::size_t(1));
 
-    DirectConnection* newcomer = network->Accept(kPeerName);
-    QCOMPARE(newcomer->Sent(), std::string("ERROR"));
+    DirectPeer& newcomer = network->Accept(kPeerName);
+    QCOMPARE(newcomer.Sent(), std::string("ERROR"));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
-    newcomer->Deliver("0505");
+    newcomer.Deliver("0505");
     QCOMPARE(window.stones.size(), std::size_t(1));
 }
 
@@ -362,8 +361,7 @@ void MatchTest::bothOnTheSameCellLeaveTheHostsStone() {
     opponent->Deliver("0505");
     QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, White}, {5, 5, Black}}));
     QCOMPARE(match->GetBoard().CellAt(5, 5), Black);
-    QCOMPARE(window.statuses.back(),
-             (Status{QStringLiteral("(5,5)双方同时落子"), BlackStoneIcon}));
+    QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(5,5)双方同时落子"), BlackStoneIcon}));
     QCOMPARE(window.notices, QStringList{kSameCell});
     QVERIFY(!match->State().MovePending);
     QCOMPARE(window.closeCount, 0);
@@ -574,7 +572,7 @@ void MatchTest::opponentResetIsReportedAndLeavesNoDanglingSocket() {
     opponent->Deliver("0101");
     opponent->BreaksOff(104);
     QCOMPARE(errors, QStringList{QStringLiteral("Asynchronous socket error 104")});
-    QVERIFY(match->State().OpponentSocket.isNull());
+    QCOMPARE(match->State().OpponentSocket, NoConnection);
     // Not the "gone" line of an orderly close, but one of its own.
     QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接中断")), NetworkIcon}));
@@ -595,18 +593,18 @@ void MatchTest::portInUseIsReportedAndNothingListens() {
 // each waiting with those behind it until its name is known.
 void MatchTest::hostsLinesKeepTheOrderOfTheirEventsWhileTheNamesComeLate() {
     StartHost();
-    opponent = network->Accept(QString(), false);
+    opponent = &network->Accept(QString(), false);
     QVERIFY(match->State().Connected);
     opponent->Deliver("0101");
     QCOMPARE(window.stones, (std::vector<Stone>{{1, 1, White}}));
     Play(2, 2);
     QCOMPARE(opponent->Sent(), std::string("0202"));
-    DirectConnection* latecomer = network->Accept(QString(), false);
-    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
-    latecomer->PeerCloses();
+    DirectPeer& latecomer = network->Accept(QString(), false);
+    QCOMPARE(latecomer.Sent(), std::string("ERROR"));
+    latecomer.PeerCloses();
     QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
 
-    latecomer->NameFound(QStringLiteral("late.example"));
+    latecomer.NameFound(QStringLiteral("late.example"));
     QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
     opponent->NameFound(kPeerName);
     QCOMPARE(
@@ -634,8 +632,7 @@ void MatchTest::hostIsAnnouncedOnlyWhileItWaits() {
     QVERIFY(match->State().Connected);
     QVERIFY(!network->announcing);
 
-    DirectConnection* latecomer = network->Accept(kPeerName);
-    QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+    QCOMPARE(network->Accept(kPeerName).Sent(), std::string("ERROR"));
     QVERIFY(!network->announcing);
 }
 
@@ -671,7 +668,7 @@ void MatchTest::guestPlaysAgainstAHost() {
 
     // The host's program ends: the guest shows nothing, and refuses a move no one would get.
     opponent->PeerCloses();
-    QVERIFY(!network->ClientConnection().Connected());
+    QVERIFY(!opponent->Connected());
     QCOMPARE(window.notices, QStringList());
     Play(1, 1);
     QCOMPARE(window.notices, QStringList{kNotConnected});
@@ -812,7 +809,7 @@ void MatchTest::crossingMovesLeaveBothCopiesAlike() {
     Copy host;
     Copy guest;
     Guard([&] { host.match.FormShow(0); });
-    host.link = host.network.Accept(kPeerName);
+    host.link = &host.network.Accept(kPeerName);
     Guard([&] { guest.match.FormShow(1); });
     guest.link = &guest.network.Establish();
     for (const QString& round : setup) {

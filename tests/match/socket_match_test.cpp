@@ -54,7 +54,7 @@ void SocketMatchTest::hostAndGuestPlayOverLoopback() {
     QCOMPARE(latecomer.Read(5), std::string("ERROR"));
     QTRY_COMPARE(host.window.statuses.back(),
                  (Status{LoopbackHostLine(QStringLiteral("连接失败")), NetworkIcon}));
-    QCOMPARE(host.match.State().OpponentSocket->Connected(), true);
+    QVERIFY(host.sockets.Connected(host.match.State().OpponentSocket));
     latecomer.Close();
     QTRY_COMPARE(host.window.statuses.size(), std::size_t(4));
     QCOMPARE(host.window.statuses.back(),

@@ -89,12 +89,12 @@ void StrangersTest::StartHost() {
 
 void StrangersTest::RefusedCome(int count) {
     for (int i = 0; i < count; ++i) {
-        DirectConnection* latecomer = network->Accept(kStrangerName);
-        QCOMPARE(latecomer->Sent(), std::string("ERROR"));
+        DirectPeer& latecomer = network->Accept(kStrangerName);
+        QCOMPARE(latecomer.Sent(), std::string("ERROR"));
         if (i % 2 == 0) {
-            latecomer->PeerCloses();
+            latecomer.PeerCloses();
         } else {
-            latecomer->BreaksOff(104);
+            latecomer.BreaksOff(104);
         }
     }
 }
@@ -110,13 +110,13 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
     QFETCH(bool, breaksOff);
     QFETCH(QString, leaving);
     StartHost();
-    QPointer<DirectConnection> stranger = network->Accept(kStrangerName);
+    DirectPeer& stranger = network->Accept(kStrangerName);
     QVERIFY(match->State().Connected);
     QVERIFY(!network->announcing);
     if (breaksOff) {
-        stranger->BreaksOff(104);
+        stranger.BreaksOff(104);
     } else {
-        stranger->PeerCloses();
+        stranger.PeerCloses();
     }
     QCOMPARE(window.StatusTexts(), (QStringList{kWaiting, HostLine("已经连接", kStrangerName),
                                                 HostLine(leaving, kStrangerName)}));
@@ -128,38 +128,37 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
 
     // The next connection is the opponent, and once a move is made it holds its seat: it
     // is the opponent until the end, and a newcomer is refused.
-    QPointer<DirectConnection> guest = network->Accept(kPeerName);
-    QCOMPARE(guest->Sent(), std::string());
+    DirectPeer& guest = network->Accept(kPeerName);
+    QCOMPARE(guest.Sent(), std::string());
     QCOMPARE(window.statuses.back(), (Status{HostLine("已经连接"), NetworkIcon}));
     QVERIFY(!network->announcing);
     Play(10, 10);
-    QCOMPARE(guest->TakeSent(), std::string("1010"));
-    guest->Deliver("0909");
+    QCOMPARE(guest.TakeSent(), std::string("1010"));
+    guest.Deliver("0909");
     QCOMPARE(window.StatusTexts().back(), QStringLiteral("(9,9)"));
-    guest->PeerCloses();
+    guest.PeerCloses();
     QCOMPARE(window.StatusTexts().back(), HostLine("下线"));
     QVERIFY(match->State().Connected);
-    QCOMPARE(network->Accept(kPeerName)->Sent(), std::string("ERROR"));
+    QCOMPARE(network->Accept(kPeerName).Sent(), std::string("ERROR"));
     QCOMPARE(errors, QStringList());
 }
 
 void StrangersTest::refusedConnectionsFailureIsListedNotReported() {
     StartHost();
-    DirectConnection* opponent = network->Accept(kPeerName);
+    DirectPeer& opponent = network->Accept(kPeerName);
     Play(1, 1);
-    DirectConnection* latecomer = network->Accept(kStrangerName);
-    latecomer->BreaksOff(104);
+    network->Accept(kStrangerName).BreaksOff(104);
     QCOMPARE(errors, QStringList());
     QCOMPARE(window.StatusTexts().mid(3), (QStringList{HostLine("连接失败", kStrangerName),
                                                        HostLine("连接中断", kStrangerName)}));
-    opponent->Deliver("0202");
+    opponent.Deliver("0202");
     QCOMPARE(window.stones.size(), std::size_t(2));
-    QCOMPARE(match->State().OpponentSocket.data(), opponent);
+    QCOMPARE(match->State().OpponentSocket, opponent.Id());
 }
 
 void StrangersTest::guestsHostBreakingOffIsReportedOnALineOfItsOwn() {
     Guard([&] { match->FormShow(1); });
-    DirectConnection& host = network->Establish();
+    DirectPeer& host = network->Establish();
     host.Deliver("0101");
     host.BreaksOff(104);
     QCOMPARE(errors, QStringList{kReset});
@@ -173,8 +172,8 @@ void StrangersTest::guestsHostBreakingOffIsReportedOnALineOfItsOwn() {
 void StrangersTest::strangersLinesFoldUnderAFloodAndTheGamesNever() {
     constexpr int kRefused = 120;
     StartHost();
-    DirectConnection* opponent = network->Accept(kPeerName);
-    opponent->Deliver("0101");
+    DirectPeer& opponent = network->Accept(kPeerName);
+    opponent.Deliver("0101");
     RefusedCome(kRefused);
     // Room for the first lines; the rest wait to be counted.
     const int listed = StrangerLinesAtOnce - 1;  // the opponent's "已经连接" took room too
@@ -187,15 +186,15 @@ void StrangersTest::strangersLinesFoldUnderAFloodAndTheGamesNever() {
     QCOMPARE(lines[lines.size() - 2], FoldedLine(2 * kRefused - listed));
     QCOMPARE(lines.back(), QStringLiteral("(10,10)"));
     // The opponent's end is the game's own line, however many strangers came.
-    opponent->BreaksOff(104);
+    opponent.BreaksOff(104);
     QCOMPARE(window.StatusTexts().back(), HostLine("连接中断"));
     QCOMPARE(errors, QStringList{kReset});
 }
 
 void StrangersTest::foldedCountIsListedOnceTheStrangersAreQuiet() {
     StartHost();
-    DirectConnection* opponent = network->Accept(kPeerName);
-    opponent->Deliver("0101");
+    DirectPeer& opponent = network->Accept(kPeerName);
+    opponent.Deliver("0101");
     RefusedCome(StrangerLinesAtOnce);
     const std::size_t listed = window.statuses.size();
     QTest::qWait(FoldedQuietMilliseconds / 2);
@@ -213,15 +212,15 @@ void StrangersTest::opponentsLineFoldedInAFloodComesBeforeTheFirstMove() {
     constexpr int kStrangers = 120;
     StartHost();
     for (int i = 0; i < kStrangers; ++i) {
-        network->Accept(kStrangerName)->PeerCloses();
+        network->Accept(kStrangerName).PeerCloses();
     }
     QCOMPARE(window.statuses.size(), std::size_t(1 + StrangerLinesAtOnce));
     QVERIFY(!match->State().Connected);
 
-    DirectConnection* guest = network->Accept(kPeerName);
-    QCOMPARE(guest->Sent(), std::string());
+    DirectPeer& guest = network->Accept(kPeerName);
+    QCOMPARE(guest.Sent(), std::string());
     QCOMPARE(window.statuses.size(), std::size_t(1 + StrangerLinesAtOnce));
-    guest->Deliver("0101");
+    guest.Deliver("0101");
     QCOMPARE(window.StatusTexts().mid(1 + StrangerLinesAtOnce),
              (QStringList{FoldedLine(2 * kStrangers - StrangerLinesAtOnce), HostLine("已经连接"),
                           QStringLiteral("(1,1)")}));

@@ -1,119 +1,56 @@
 #include "tests/support/direct_transport.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <utility>
-
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/network/socket_error.h"
 
-namespace {
+DirectPeer::DirectPeer(DirectTransport& transport, ConnectionId id, bool accepted)
+    : transport_(transport), id_(id), accepted_(accepted) {}
 
-// One event of the twin, as the socket components run theirs; the event loop's next turn then
-// frees what was closed.
-void Event(const std::function<void()>& step) {
-    Guard(step);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-}  // namespace
-
-DirectConnection::DirectConnection(DirectTransport& transport, Side side, QObject* owner)
-    : MatchConnection(owner), transport_(transport), side_(side) {}
-
-void DirectConnection::Open(const QString& name, bool nameKnown) {
-    open_ = true;
-    name_ = name;
-    nameKnown_ = nameKnown;
-}
-
-void DirectConnection::SendText(std::string_view text) {
-    if (open_) {
-        sent_.append(text);
-    }
-}
-
-void DirectConnection::WithRemoteHost(std::function<void(const QString& name)> step) {
-    if (nameKnown_ && waitingForName_.empty()) {
-        step(name_);
+void DirectPeer::Deliver(std::string_view text) {
+    if (!open_) {
         return;
     }
-    waitingForName_.push_back(std::move(step));
-}
-
-void DirectConnection::NameFound(const QString& name) {
-    Event([&] {
-        name_ = name;
-        nameKnown_ = true;
-        while (!waitingForName_.empty()) {
-            const auto step = std::move(waitingForName_.front());
-            waitingForName_.pop_front();
-            Guard([&] { step(name_); });
+    MatchEvents& events = *transport_.events_;
+    Guard([&] {
+        if (accepted_) {
+            events.sockServerClientRead(id_, text);
+        } else {
+            events.sockClientRead(id_, text);
         }
-        FreeIfDone();
     });
 }
 
-void DirectConnection::FreeIfDone() {
-    // What waits for the name still runs after the close, as it does on the components.
-    if (side_ == Side::Accepted && !open_ && waitingForName_.empty()) {
-        deleteLater();
+void DirectPeer::PeerCloses() {
+    if (!open_) {
+        return;
     }
+    if (accepted_) {
+        Guard([this] { transport_.events_->sockServerClientDisconnect(id_); });
+    }
+    open_ = false;
 }
 
-void DirectConnection::Close() {
+void DirectPeer::BreaksOff(int code) {
     if (!open_) {
         return;
     }
     open_ = false;
-    FreeIfDone();
-}
-
-void DirectConnection::Deliver(std::string_view text) {
-    if (!open_ || dropping_) {
-        return;
-    }
-    const std::string bytes(text);
-    Event([&] {
-        if (side_ == Side::Accepted) {
-            transport_.events_->sockServerClientRead(*this, bytes);
-        } else {
-            transport_.events_->sockClientRead(*this, bytes);
-        }
-    });
-}
-
-void DirectConnection::PeerCloses() {
-    if (!open_) {
-        return;
-    }
-    Event([this] {
-        if (side_ == Side::Accepted) {
-            transport_.events_->sockServerClientDisconnect(*this);
-        }
-        Close();
-    });
-}
-
-void DirectConnection::BreaksOff(int code) {
-    if (!open_) {
-        return;
-    }
-    Event([this, code] {
-        Close();
-        const bool reported = side_ == Side::Accepted
-                                  ? transport_.events_->sockServerClientError(*this)
-                                  : transport_.events_->sockClientError(*this);
-        if (reported) {
+    Guard([this, code] {
+        MatchEvents& events = *transport_.events_;
+        if (accepted_ ? events.sockServerClientError(id_) : events.sockClientError(id_)) {
             throw AsyncSocketError(code);
         }
     });
 }
 
-DirectTransport::DirectTransport()
-    : client_(new DirectConnection(*this, DirectConnection::Side::Client, &connections_)) {}
+void DirectPeer::NameFound(const QString& name) {
+    name_ = name;
+    Guard([&] { transport_.events_->sockServerClientLookup(id_, name); });
+}
 
-DirectTransport::~DirectTransport() = default;
+DirectTransport::DirectTransport() {
+    peers_.emplace_back(*this, 1, false);
+}
 
 void DirectTransport::Listen(int port) {
     if (!listenFailure.empty()) {
@@ -129,21 +66,54 @@ void DirectTransport::Connect(int port) {
     connectedPort = port;
 }
 
+bool DirectTransport::Connected(ConnectionId connection) const {
+    const DirectPeer* peer = Find(connection);
+    return peer != nullptr && peer->open_;
+}
+
+void DirectTransport::SendText(ConnectionId connection, std::string_view text) {
+    if (DirectPeer* peer = Find(connection); peer != nullptr && peer->open_) {
+        peer->sent_.append(text);
+    }
+}
+
+void DirectTransport::Close(ConnectionId connection) {
+    if (DirectPeer* peer = Find(connection)) {
+        peer->open_ = false;
+    }
+}
+
+std::optional<QString> DirectTransport::RemoteHost(ConnectionId connection) {
+    const DirectPeer* peer = Find(connection);
+    return peer != nullptr ? peer->name_ : QString();
+}
+
 void DirectTransport::Announce(const QString& name) {
     announcing = true;
     announcedName = name;
 }
 
-DirectConnection* DirectTransport::Accept(const QString& peerName, bool nameKnown) {
-    auto* connection = new DirectConnection(*this, DirectConnection::Side::Accepted, &connections_);
-    connection->Open(peerName, nameKnown);
-    QPointer<DirectConnection> alive(connection);
-    Event([this, connection] { events_->sockServerClientConnect(*connection); });
-    return alive.data();
+DirectPeer& DirectTransport::Accept(const QString& peerName, bool nameKnown) {
+    DirectPeer& peer = peers_.emplace_back(*this, peers_.size() + 1, true);
+    peer.open_ = true;
+    if (nameKnown) {
+        peer.name_ = peerName;
+    }
+    Guard([&] { events_->sockServerClientConnect(peer.id_); });
+    return peer;
 }
 
-DirectConnection& DirectTransport::Establish() {
-    client_->Open(QString(), true);
-    Event([this] { events_->sockClientConnect(*client_); });
-    return *client_;
+DirectPeer& DirectTransport::Establish() {
+    DirectPeer& host = Host();
+    host.open_ = true;
+    Guard([&] { events_->sockClientConnect(host.id_); });
+    return host;
+}
+
+DirectPeer* DirectTransport::Find(ConnectionId connection) {
+    return connection >= 1 && connection <= peers_.size() ? &peers_[connection - 1] : nullptr;
+}
+
+const DirectPeer* DirectTransport::Find(ConnectionId connection) const {
+    return connection >= 1 && connection <= peers_.size() ? &peers_[connection - 1] : nullptr;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <deque>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,28 +11,21 @@
 
 class DirectTransport;
 
-// One connection of the in-process twin. What match play sends on it is kept for the test to
-// read; the test plays the peer and the network: text arriving, an orderly close, a break-off,
-// the peer's name coming late. Each of those runs as the socket components run their events: on
-// the calling thread, inside Guard. An accepted connection is freed soon after it has closed, as
-// the components free theirs: once what waits for its name has run, at the end of the event.
-class DirectConnection : public MatchConnection {
-    Q_OBJECT
-
+// One peer of match play on the in-process twin, as the test plays it: it sends text, closes
+// or breaks off, and its name is looked up; what match play sent it is kept for the test to read.
+// Each event runs as the socket components run theirs: at once, inside Guard.
+class DirectPeer {
 public:
-    bool Connected() const override { return open_; }
-    void SendText(std::string_view text) override;
-    void DropReceivedText() override { dropping_ = true; }
-    void WithRemoteHost(std::function<void(const QString& name)> step) override;
-    void Close() override;
+    DirectPeer(DirectTransport& transport, ConnectionId id, bool accepted);
 
-    // What match play has sent on it so far, and forgets it.
-    std::string TakeSent() { return std::exchange(sent_, {}); }
+    ConnectionId Id() const { return id_; }
+    // Open on match play's side.
+    bool Connected() const { return open_; }
+    // What match play has sent it so far; TakeSent forgets it.
     const std::string& Sent() const { return sent_; }
-    bool Dropping() const { return dropping_; }
+    std::string TakeSent() { return std::exchange(sent_, {}); }
 
-    // The peer's side. Text that arrives; nothing happens while the connection drops its text or
-    // is not open.
+    // Text arrives from the peer; nothing does once the connection is closed.
     void Deliver(std::string_view text);
     // The peer closes in an orderly way: on the host the close event, then the connection is
     // closed on this side too; on the guest it just closes.
@@ -42,50 +33,44 @@ public:
     // The connection breaks off: it is closed, and "Asynchronous socket error <code>" is raised
     // unless match play keeps it from the report.
     void BreaksOff(int code);
-    // The peer's name, looked up late: the steps that waited for it run now.
+    // The peer's name, looked up late (accepted with its name not known): it is told now.
     void NameFound(const QString& name);
 
 private:
     friend class DirectTransport;
-    enum class Side { Accepted, Client };
-
-    DirectConnection(DirectTransport& transport, Side side, QObject* owner);
-    void Open(const QString& name, bool nameKnown);
-    // A closed accepted connection goes once nothing waits for its name any more.
-    void FreeIfDone();
 
     DirectTransport& transport_;
-    const Side side_;
+    const ConnectionId id_;
+    const bool accepted_;
     bool open_ = false;
-    bool dropping_ = false;
     std::string sent_;
-    QString name_;
-    bool nameKnown_ = true;
-    std::deque<std::function<void(const QString&)>> waitingForName_;
+    std::optional<QString> name_;
 };
 
 // The in-process twin of the network for match play, as KMessageDirect stands beside
-// KMessageSocket: no socket, no port, no event loop. The test makes the host's connections
-// arrive and the guest's connection stand, and reads what match play sent.
+// KMessageSocket: no socket, no port, no event loop. The test makes the host's peers connect and
+// the guest's host accept, and plays them.
 class DirectTransport : public MatchTransport {
 public:
     DirectTransport();
-    ~DirectTransport() override;
 
     void SetEvents(MatchEvents& events) override { events_ = &events; }
     void Listen(int port) override;
     void Connect(int port) override;
-    MatchConnection& ClientConnection() override { return *client_; }
+    bool Connected(ConnectionId connection) const override;
+    void SendText(ConnectionId connection, std::string_view text) override;
+    void Close(ConnectionId connection) override;
+    std::optional<QString> RemoteHost(ConnectionId connection) override;
     void Announce(const QString& name) override;
     void Withdraw() override { announcing = false; }
 
     // Host: a peer connects; match play hears of it before this returns. With nameKnown false its
     // name comes only with NameFound.
-    DirectConnection* Accept(const QString& peerName = QString(), bool nameKnown = true);
-    // Guest: its connection stands; match play hears of it before this returns.
-    DirectConnection& Establish();
-    // The guest's connection, to play the host's side on.
-    DirectConnection& Host() { return *client_; }
+    DirectPeer& Accept(const QString& peerName = QString(), bool nameKnown = true);
+    // Guest: its host accepts the connection; match play hears of it before this returns.
+    DirectPeer& Establish();
+    // The guest's host, also before its connection stands.
+    DirectPeer& Host() { return peers_.front(); }
 
     // What match play asked for.
     int listenedPort = -1;
@@ -97,10 +82,14 @@ public:
     std::string connectFailure;
 
 private:
-    friend class DirectConnection;
+    friend class DirectPeer;
+
+    // The peer of the connection; null for none.
+    DirectPeer* Find(ConnectionId connection);
+    const DirectPeer* Find(ConnectionId connection) const;
 
     MatchEvents* events_ = nullptr;
-    // Owns every connection that has not freed itself yet.
-    QObject connections_;
-    DirectConnection* const client_;
+    // The guest's host first, then the host's peers in the order they came; a connection's
+    // number is its place from 1.
+    std::deque<DirectPeer> peers_;
 };

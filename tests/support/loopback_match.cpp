@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -51,13 +52,14 @@ int UnreadBytes(int port) {
 
 LoopbackMatch::LoopbackMatch(int port) : match(window, sockets, port), guestsPort_(port) {
     // Counted around the handlers that match play bound.
-    server.OnClientRead = [this, handle = server.OnClientRead](TCustomWinSocket& socket) {
+    server.OnClientRead = [this, handle = server.OnClientRead](SocketId id,
+                                                               std::string_view bytes) {
         ++reads;
-        handle(socket);
+        handle(id, bytes);
     };
-    client.OnRead = [this, handle = client.OnRead](TCustomWinSocket& socket) {
+    client.OnRead = [this, handle = client.OnRead](SocketId id, std::string_view bytes) {
         ++reads;
-        handle(socket);
+        handle(id, bytes);
     };
 }
 

@@ -10,8 +10,9 @@
 TClientSocket::TClientSocket(QObject* parent)
     : QObject(parent),
       // An orderly close by the host is not reported: the connection just closes.
-      socket_(new TCustomWinSocket({.read = &OnRead, .peerClosed = nullptr, .failed = &OnError},
-                                   TCustomWinSocket::Lifetime::UntilOwnerDies, this)) {}
+      socket_(new TCustomWinSocket(
+          {.read = &OnRead, .peerClosed = nullptr, .failed = &OnError, .named = nullptr},
+          TCustomWinSocket::Lifetime::UntilOwnerDies, this)) {}
 
 TClientSocket::~TClientSocket() {
     if (attempt_ >= 0) {
@@ -110,10 +111,8 @@ void TClientSocket::AttemptFinished() {
 }
 
 void TClientSocket::Established(int descriptor) {
-    sockaddr_storage peer{};
-    const socklen_t peerLength = PeerAddress(descriptor, peer);  // 0: no name to look up, then
-    socket_->Attach(descriptor, peer, peerLength);
+    socket_->Attach(descriptor, sockaddr_storage{}, 0);  // the host's name is never looked up
     if (OnConnect) {
-        Guard([this] { OnConnect(*socket_); });
+        Guard([this] { OnConnect(socket_->Id()); });
     }
 }

@@ -21,9 +21,6 @@ class TClientSocket : public QObject {
     Q_OBJECT
 
 public:
-    using Handler = SocketHandler;
-    using ErrorHandler = SocketErrorHandler;
-
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
 
@@ -43,12 +40,14 @@ public:
     // The component's one connection; not Connected() until OnConnect.
     TCustomWinSocket& Socket();
 
-    Handler OnConnect;
-    Handler OnRead;
+    // The connection is established.
+    SocketHandler OnConnect;
+    // Bytes arrived from the host.
+    SocketReadHandler OnRead;
     // The established connection failed: it broke off ("Asynchronous socket error <code>"), or
     // what waited to be sent could not be; it is closed already. The failure goes on to the
     // error report unless the handler returns false; while no handler is set, it always does.
-    ErrorHandler OnError;
+    SocketErrorHandler OnError;
 
 private:
     void LookupFinished(HostAddresses found);

@@ -2,7 +2,7 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
-#include <utility>
+#include <unordered_map>
 
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/network/peer_name.h"
@@ -15,16 +15,33 @@ namespace {
 // loop, so that a peer that sends without pause cannot hold the GUI thread.
 constexpr std::size_t MaxReadPerNotification = 64 * 1024;
 
+// Every connection of the process by its number, on the GUI thread. Never destroyed, so that a
+// component that outlives main's return may still let go of its connections.
+std::unordered_map<SocketId, TCustomWinSocket*>& Connections() {
+    static auto* const connections = new std::unordered_map<SocketId, TCustomWinSocket*>;
+    return *connections;
+}
+
+SocketId NextId() {
+    static SocketId last = 0;
+    return ++last;
+}
+
 }  // namespace
 
+TCustomWinSocket* TCustomWinSocket::Find(SocketId id) {
+    const auto found = Connections().find(id);
+    return found != Connections().end() ? found->second : nullptr;
+}
+
 TCustomWinSocket::TCustomWinSocket(Events events, Lifetime lifetime, QObject* owner)
-    : QObject(owner), events_(events), lifetime_(lifetime) {}
+    : QObject(owner), id_(NextId()), events_(events), lifetime_(lifetime) {
+    Connections().emplace(id_, this);
+}
 
 TCustomWinSocket::~TCustomWinSocket() {
     ReleaseDescriptor();
-    if (peerName_) {
-        peerName_->Release();
-    }
+    Connections().erase(id_);
 }
 
 bool TCustomWinSocket::Connected() const {
@@ -50,28 +67,29 @@ std::size_t TCustomWinSocket::SendText(std::string_view text) {
     return text.size();
 }
 
-std::string TCustomWinSocket::ReceiveText() {
-    return std::exchange(received_, {});
-}
-
-void TCustomWinSocket::DropReceivedText() {
-    dropReceived_ = true;
-    received_.clear();
-}
-
-QString TCustomWinSocket::RemoteHost() {
-    return PeerName().Name();
-}
-
-void TCustomWinSocket::WithRemoteHost(std::function<void(const QString& name)> step) {
-    PeerName().Then(std::move(step));
-}
-
-TPeerName& TCustomWinSocket::PeerName() {
-    if (!peerName_) {
-        peerName_ = new TPeerName(peer_, peerLength_, parent());
+std::optional<QString> TCustomWinSocket::RemoteHost() {
+    if (remoteHost_ || lookingUp_ || events_.named == nullptr) {
+        return remoteHost_;
     }
-    return *peerName_;
+    if (peerLength_ == 0) {
+        remoteHost_ = QString();
+        return remoteHost_;
+    }
+    // The component takes the answer, which may come after this connection has been freed.
+    const SocketNameHandler* named = events_.named;
+    lookingUp_ =
+        LookUpPeerName(peer_, peerLength_, *parent(), [named, id = id_](const QString& name) {
+            if (TCustomWinSocket* connection = Find(id)) {
+                connection->remoteHost_ = name;
+            }
+            if (*named) {
+                (*named)(id, name);
+            }
+        });
+    if (!lookingUp_) {
+        remoteHost_ = QString();  // too many lookups waiting: as good as failed
+    }
+    return remoteHost_;
 }
 
 void TCustomWinSocket::Attach(int descriptor, const sockaddr_storage& peer, socklen_t peerLength) {
@@ -115,26 +133,21 @@ void TCustomWinSocket::ReleaseDescriptor() {
     CloseSocket(descriptor_);
     descriptor_ = -1;
     outgoing_.clear();
-    received_.clear();
 }
 
 void TCustomWinSocket::ReadNotified() {
     if (!Connected()) {
         return;  // closed by an earlier notification of the same round
     }
-    const bool keep = !dropReceived_ && events_.read != nullptr && *events_.read;
-    const std::size_t before = received_.size();
+    char received[MaxReadPerNotification];
+    std::size_t size = 0;
     bool closedByPeer = false;
     int failure = 0;
-    char buffer[16384];
-    for (std::size_t room = MaxReadPerNotification; room > 0;) {
-        const long received = ReceiveSome(descriptor_, buffer, std::min(sizeof buffer, room));
-        if (received > 0) {
-            if (keep) {
-                received_.append(buffer, static_cast<std::size_t>(received));
-            }
-            room -= static_cast<std::size_t>(received);
-        } else if (received == 0) {
+    while (size < sizeof received) {
+        const long taken = ReceiveSome(descriptor_, received + size, sizeof received - size);
+        if (taken > 0) {
+            size += static_cast<std::size_t>(taken);
+        } else if (taken == 0) {
             closedByPeer = true;
             break;
         } else if (const int code = LastSocketError(); WouldBlock(code)) {
@@ -148,16 +161,16 @@ void TCustomWinSocket::ReadNotified() {
         // Nothing more can come; the end is handled below, after the bytes before it.
         readNotifier_->setEnabled(false);
     }
-    if (received_.size() > before) {
+    if (size > 0 && events_.read != nullptr && *events_.read) {
         // A handler that throws must not keep the end from being handled.
-        Guard([this] { (*events_.read)(*this); });
+        Guard([&] { (*events_.read)(id_, std::string_view(received, size)); });
     }
     if (!Connected()) {
         return;  // the handler closed it
     }
     if (closedByPeer) {
         if (events_.peerClosed != nullptr && *events_.peerClosed) {
-            Guard([this] { (*events_.peerClosed)(*this); });
+            Guard([this] { (*events_.peerClosed)(id_); });
         }
         Close();
     } else if (failure != 0) {
@@ -195,7 +208,7 @@ int TCustomWinSocket::SendNow(std::string_view text, std::size_t& sent) {
 
 void TCustomWinSocket::Fail(const ESocketError& error) {
     Close();
-    if (events_.failed == nullptr || !*events_.failed || (*events_.failed)(*this)) {
+    if (events_.failed == nullptr || !*events_.failed || (*events_.failed)(id_)) {
         throw error;
     }
 }

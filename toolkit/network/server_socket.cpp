@@ -113,12 +113,14 @@ void TServerSocket::AcceptPending() {
             }
             return;
         }
-        auto* connection = new TCustomWinSocket(
-            {.read = &OnClientRead, .peerClosed = &OnClientDisconnect, .failed = &OnClientError},
-            TCustomWinSocket::Lifetime::FreedWhenClosed, this);
+        auto* connection = new TCustomWinSocket({.read = &OnClientRead,
+                                                 .peerClosed = &OnClientDisconnect,
+                                                 .failed = &OnClientError,
+                                                 .named = &OnClientLookup},
+                                                TCustomWinSocket::Lifetime::FreedWhenClosed, this);
         connection->Attach(descriptor, peer, peerLength);
         if (OnClientConnect) {
-            Guard([this, connection] { OnClientConnect(*connection); });
+            Guard([this, id = connection->Id()] { OnClientConnect(id); });
         }
     }
 }

@@ -155,14 +155,6 @@ int ConnectOutcome(int descriptor) {
     return error;
 }
 
-socklen_t PeerAddress(int descriptor, sockaddr_storage& peer) {
-    socklen_t length = sizeof peer;
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
-        return 0;
-    }
-    return length;
-}
-
 long SendSome(int descriptor, const char* bytes, std::size_t size) {
     return ::send(descriptor, bytes, size, MSG_NOSIGNAL);
 }

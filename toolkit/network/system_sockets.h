@@ -59,8 +59,6 @@ int StartConnecting(int descriptor, const SocketAddress& address);
 bool ConnectingGoesOn(int code);
 // The outcome of a connection attempt that went on: 0 or the error code.
 int ConnectOutcome(int descriptor);
-// The peer's address; length 0 when it cannot be read.
-socklen_t PeerAddress(int descriptor, sockaddr_storage& peer);
 // What the system takes or has, at most size bytes, without waiting; 0 from Receive is the
 // peer's orderly close. Sending never raises a signal when the peer has gone.
 long SendSome(int descriptor, const char* bytes, std::size_t size);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/raw_peer.h"
@@ -24,11 +25,12 @@ struct Connecting {
     Connecting(const QString& host, int port) {
         client.SetHost(host);
         client.SetPort(port);
-        client.OnConnect = [this](TCustomWinSocket& socket) {
-            log.push_back(socket.Connected() ? "connect open" : "connect closed");
+        client.OnConnect = [this](SocketId id) {
+            log.push_back(TCustomWinSocket::Find(id)->Connected() ? "connect open"
+                                                                  : "connect closed");
         };
-        client.OnRead = [this](TCustomWinSocket& socket) {
-            log.push_back("read " + socket.ReceiveText());
+        client.OnRead = [this](SocketId, std::string_view bytes) {
+            log.push_back("read " + std::string(bytes));
         };
     }
 
@@ -170,8 +172,6 @@ private slots:
         Connecting connecting(address, listener.Port());
         TCustomWinSocket& socket = connecting.client.Socket();
         QCOMPARE(socket.SendText("0101"), std::size_t{0});  // not open yet
-        QCOMPARE(socket.ReceiveText(), std::string());
-        QCOMPARE(socket.RemoteHost(), QString());
 
         connecting.client.Open();
         QVERIFY(!socket.Connected());
@@ -244,7 +244,7 @@ private slots:
         auto client = std::make_unique<TClientSocket>();
         client->SetHost("127.0.0.1");
         client->SetPort(listener.Port());
-        client->OnConnect = [&connected](TCustomWinSocket&) { connected = true; };
+        client->OnConnect = [&connected](SocketId) { connected = true; };
         client->Open();
         client.reset();
 
@@ -262,7 +262,7 @@ private slots:
         server.SetPort(0);
         server.Open();
         int disconnects = 0;
-        server.OnClientDisconnect = [&disconnects](TCustomWinSocket&) { ++disconnects; };
+        server.OnClientDisconnect = [&disconnects](SocketId) { ++disconnects; };
         const auto cycle = [&](int count) {
             std::vector<std::unique_ptr<Connecting>> guests;
             for (int i = 0; i < count; ++i) {

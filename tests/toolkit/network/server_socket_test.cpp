@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,27 +31,26 @@ struct Listening {
         server.SetPort(0);
         server.Open();
         port = server.ListeningPort();
-        server.OnClientConnect = [this](TCustomWinSocket& socket) {
-            last = &socket;
+        server.OnClientConnect = [this](SocketId id) {
+            last = id;
             log.push_back("connect");
         };
-        server.OnClientRead = [this](TCustomWinSocket& socket) {
-            log.push_back("read " + socket.ReceiveText());
+        server.OnClientRead = [this](SocketId, std::string_view bytes) {
+            log.push_back("read " + std::string(bytes));
         };
-        // The peer's name is known once its lookup has answered.
-        server.OnClientDisconnect = [this](TCustomWinSocket& socket) {
-            socket.WithRemoteHost([this, open = socket.Connected()](const QString& name) {
-                log.push_back(std::string("disconnect ") + (open ? "open " : "closed ") +
-                              name.toStdString());
-            });
+        server.OnClientDisconnect = [this](SocketId id) {
+            log.push_back(TCustomWinSocket::Find(id)->Connected() ? "disconnect open"
+                                                                  : "disconnect closed");
         };
     }
+
+    // The connection accepted last, while it exists.
+    TCustomWinSocket* Last() const { return TCustomWinSocket::Find(last); }
 
     TServerSocket server;
     int port = 0;
     std::vector<std::string> log;
-    // The connection accepted last.
-    QPointer<TCustomWinSocket> last;
+    SocketId last = 0;
 };
 
 // The name the system's reverse lookup gives a numeric address, empty when none.
@@ -81,8 +82,9 @@ class ServerSocketTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // OnClientConnect comes before the connection's first data, and the peer that closed is
-    // still open and named inside OnClientDisconnect, over IPv4 and IPv6 alike.
+    // OnClientConnect comes before the connection's first data, the peer that closed is still
+    // open inside OnClientDisconnect, and its name, asked for there, comes later with
+    // OnClientLookup, over IPv4 and IPv6 alike.
     void eventsOfAnAcceptedConnectionComeInOrder_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
@@ -97,9 +99,19 @@ private slots:
         Listening listening;
         auto greeting = std::make_shared<std::size_t>(0);
         auto logConnect = listening.server.OnClientConnect;
-        listening.server.OnClientConnect = [&, greeting](TCustomWinSocket& socket) {
-            logConnect(socket);
-            *greeting = socket.SendText("hi");
+        listening.server.OnClientConnect = [&, greeting](SocketId id) {
+            logConnect(id);
+            *greeting = TCustomWinSocket::Find(id)->SendText("hi");
+        };
+        auto logDisconnect = listening.server.OnClientDisconnect;
+        std::optional<QString> nameAtOnce;
+        listening.server.OnClientDisconnect = [&](SocketId id) {
+            logDisconnect(id);
+            nameAtOnce = TCustomWinSocket::Find(id)->RemoteHost();
+        };
+        std::vector<std::pair<SocketId, QString>> names;
+        listening.server.OnClientLookup = [&](SocketId id, const QString& found) {
+            names.emplace_back(id, found);
         };
 
         RawPeer peer(address.toLatin1().constData(), listening.port);
@@ -112,13 +124,16 @@ private slots:
 
         peer.Close();
         QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, kWait);
-        QCOMPARE(listening.log[2], "disconnect open " + name.toStdString());
+        QCOMPARE(listening.log[2], std::string("disconnect open"));
+        QVERIFY(!nameAtOnce.has_value());  // the lookup has only begun
         QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 0, kWait);
-        QVERIFY(listening.last.isNull());
+        QVERIFY(listening.Last() == nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, kWait);
+        QCOMPARE(names[0], std::make_pair(listening.last, name));
         QVERIFY(capture.reports.empty());
     }
 
-    // ReceiveText hands over the bytes that are there: framing belongs to match play.
+    // The read handler gets the bytes that are there: framing belongs to match play.
     void receivedBytesAreNotFramedIntoMessages_data() {
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<bool>("readBetweenWrites");
@@ -153,12 +168,12 @@ private slots:
         ReportCapture capture;
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
 
         peer.Reset();
         QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
-        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
         QCOMPARE(listening.log, std::vector<std::string>{"connect"});
     }
@@ -168,40 +183,41 @@ private slots:
     void bytesBeforeAResetReachTheHandlerFirst() {
         ReportCapture capture;
         Listening listening;
-        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
-            listening.log.push_back("read " + socket.ReceiveText() + " with " +
+        listening.server.OnClientRead = [&](SocketId, std::string_view bytes) {
+            listening.log.push_back("read " + std::string(bytes) + " with " +
                                     std::to_string(capture.reports.size()) + " reports");
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
 
         peer.Send("0303");  // no event runs here: the reset follows before the host reads
         peer.Reset();
         QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
         QCOMPARE(listening.log, (std::vector<std::string>{"connect", "read 0303 with 0 reports"}));
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
-        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
     }
 
-    // The connection reads for itself: a read handler that fails before it has taken the
-    // text does not leave the connection deaf, and the text waits for its next call.
-    void handlerThatFailsBeforeReadingLeavesTheConnectionListening() {
+    // A read handler that fails is reported and does not leave the connection deaf: what
+    // arrives next reaches it.
+    void handlerThatFailsLeavesTheConnectionListening() {
         ReportCapture capture;
         Listening listening;
         bool failNext = true;
-        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
+        listening.server.OnClientRead = [&](SocketId, std::string_view bytes) {
             if (std::exchange(failNext, false)) {
                 throw std::runtime_error("the handler failed");
             }
-            listening.log.push_back("read " + socket.ReceiveText());
+            listening.log.push_back("read " + std::string(bytes));
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
         peer.Send("1234");
         QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QCOMPARE(capture.reports[0], std::string("the handler failed"));
         peer.Send("5678");
         QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
-        QCOMPARE(listening.log[1], std::string("read 12345678"));
+        QCOMPARE(listening.log[1], std::string("read 5678"));
     }
 
     // A read handler that closes its own connection still holds a live object, closed, until
@@ -212,18 +228,16 @@ private slots:
         RawPeer peer("127.0.0.1", listening.port);
         bool openAfterClose = true;
         std::size_t sentAfterClose = 1;
-        std::string readAfterClose = "unset";
         bool freedInTheHandler = true;
-        listening.server.OnClientRead = [&](TCustomWinSocket& socket) {
-            QPointer<TCustomWinSocket> self(&socket);
-            listening.log.push_back("read " + socket.ReceiveText());
-            socket.Close();
+        listening.server.OnClientRead = [&](SocketId id, std::string_view bytes) {
+            QPointer<TCustomWinSocket> self(TCustomWinSocket::Find(id));
+            listening.log.push_back("read " + std::string(bytes));
+            self->Close();
             QCoreApplication::sendPostedEvents();
             freedInTheHandler = self.isNull();
             if (!freedInTheHandler) {
-                openAfterClose = socket.Connected();
-                sentAfterClose = socket.SendText("0101");
-                readAfterClose = socket.ReceiveText();
+                openAfterClose = self->Connected();
+                sentAfterClose = self->SendText("0101");
             }
         };
 
@@ -233,8 +247,7 @@ private slots:
         QVERIFY(!freedInTheHandler);
         QVERIFY(!openAfterClose);
         QCOMPARE(sentAfterClose, std::size_t{0});
-        QCOMPARE(readAfterClose, std::string());
-        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
         QCOMPARE(peer.Read(1), std::string());  // closed on this side
         QVERIFY(capture.reports.empty());
@@ -251,18 +264,43 @@ private slots:
         QFETCH(bool, reported);
         ReportCapture capture;
         Listening listening;
-        listening.server.OnClientError = [&](TCustomWinSocket& socket) {
-            listening.log.push_back(socket.Connected() ? "failed open" : "failed closed");
+        listening.server.OnClientError = [&](SocketId id) {
+            listening.log.push_back(TCustomWinSocket::Find(id)->Connected() ? "failed open"
+                                                                            : "failed closed");
             return reported;
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
         peer.Reset();
-        QTRY_VERIFY_WITH_TIMEOUT(listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
         QCOMPARE(listening.log, (std::vector<std::string>{"connect", "failed closed"}));
         QCOMPARE(capture.reports, reported
                                       ? std::vector<std::string>{"Asynchronous socket error 104"}
                                       : std::vector<std::string>{});
+    }
+
+    // A peer's name asked for as its connection fails, already closed, comes all the same once
+    // the connection has been freed: the line of its end waits for it.
+    void nameAskedForAsTheConnectionFailsComesOnceItIsFreed() {
+        ReportCapture capture;
+        Listening listening;
+        std::optional<QString> nameAtOnce = QStringLiteral("unset");
+        listening.server.OnClientError = [&](SocketId id) {
+            nameAtOnce = TCustomWinSocket::Find(id)->RemoteHost();
+            return false;
+        };
+        std::vector<std::string> names;
+        listening.server.OnClientLookup = [&](SocketId id, const QString& name) {
+            names.push_back((TCustomWinSocket::Find(id) == nullptr ? "freed, " : "alive, ") +
+                            name.toStdString());
+        };
+        RawPeer peer("127.0.0.1", listening.port);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        peer.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, kWait);
+        QVERIFY(!nameAtOnce.has_value());
+        QCOMPARE(names, std::vector<std::string>{"freed, localhost"});
+        QVERIFY(capture.reports.empty());
     }
 
     // Open fails with the system's text when another listener holds the port, and leaves
@@ -290,7 +328,7 @@ private slots:
         auto first = std::make_unique<Listening>();
         const int port = first->port;
         RawPeer peer("127.0.0.1", port);
-        QTRY_VERIFY_WITH_TIMEOUT(!first->last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first->Last() != nullptr, kWait);
         first.reset();                          // this side closes first
         QCOMPARE(peer.Read(1), std::string());  // the close has arrived
         peer.Close();
@@ -309,11 +347,11 @@ private slots:
         ReportCapture capture;
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(!listening.last.isNull(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
 
         const std::string payload = Pattern(32 * 1024 * 1024);
-        QCOMPARE(listening.last->SendText(payload), payload.size());
-        QCOMPARE(listening.last->SendText("tail"), std::size_t{4});
+        QCOMPARE(listening.Last()->SendText(payload), payload.size());
+        QCOMPARE(listening.Last()->SendText("tail"), std::size_t{4});
         const std::string received = peer.Read(payload.size() + 4);
         QCOMPARE(received.size(), payload.size() + 4);
         QVERIFY(received == payload + "tail");
