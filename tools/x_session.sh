@@ -1,7 +1,8 @@
 # Helpers for scripts that drive the program in a private X display with xdotool, as a
 # player would. Sourced by the end-to-end and start tests and by tools/screenshots. Every
-# helper fails the script (exit 1) when what it waits for does not come, except PlayPair and
-# those it uses, which tools/play --pair runs on the player's own display.
+# helper fails the script (exit 1) when what it waits for does not come, except WaitForEnd,
+# which returns 124, and PlayPair and those it uses, which tools/play --pair runs on the
+# player's own display.
 
 wait_limit=${WAIT_LIMIT:-30}   # seconds to wait for anything the program should show
 
