@@ -1,7 +1,8 @@
 # Helpers for scripts that drive the program in a private X display with xdotool, as a
 # player would. Sourced by the end-to-end and start tests and by tools/screenshots. Every
-# helper fails the script (exit 1) when what it waits for does not come, except PlayPair and
-# those it uses, which tools/play --pair runs on the player's own display.
+# helper fails the script (exit 1) when what it waits for does not come, except WaitForEnd,
+# which returns 124, and PlayPair and those it uses, which tools/play --pair runs on the
+# player's own display.
 
 wait_limit=${WAIT_LIMIT:-30}   # seconds to wait for anything the program should show
 
@@ -115,23 +116,89 @@ StopDisplay() {
     xvfb_pid= wm_pid= wm_config= wm_bus_pid=
 }
 
-# For a script that drives one copy of the program: makes the scratch folder $work and, when
-# the script ends, ends the program whose process id is in $program_pid and waits for it (a
-# host still listening would keep the next test off the port), stops the display and removes
-# the folder.
+# Ends the processes whose ids are given (empty ones are passed over) and waits for them: a host
+# still listening would keep the next test off the port.
+EndProcesses() {
+    local pid
+    for pid in "$@"; do
+        [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+    done
+    for pid in "$@"; do
+        [[ -z $pid ]] || wait "$pid" 2>/dev/null || true
+    done
+}
+
+# The one tidy-up of a script that drives the program in a private X display: makes the scratch
+# folder $work and, when the script ends, runs the script's own tidy-up first where it named one
+# (a command, such as a test network's RigCleanup), ends the processes whose ids are in
+# $program_pid and session_pids (EndProcesses), stops the display, shows the end of each log in
+# $work when the script failed, and removes the folder.
 KeepTidy() {
     work=$(mktemp -d)
     program_pid=
+    session_pids=()
+    session_tidy_up=${1:-}
     trap EndSession EXIT
 }
 
 EndSession() {
-    if [[ -n $program_pid ]]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
+    local status=$?
+    if [[ $status != 0 && $status != 77 ]]; then
+        tail -n 20 "$work"/*.log >&2 2>/dev/null || true
     fi
+    [[ -z $session_tidy_up ]] || $session_tidy_up
+    EndProcesses "$program_pid" "${session_pids[@]}"
     StopDisplay
     rm -rf "$work"
+}
+
+# Where the controls that the scripts click sit, as "X Y" in the client area of the start-up
+# dialog (263 x 140) and of the About box (278 x 210).
+declare -gA control_at=(
+    [login-ok]="232 19"      # 确定
+    [login-about]="232 95"   # 关于
+    [login-exit]="232 123"   # 退出
+    [login-join]="130 68"    # 加入游戏: the focus then goes into the host name field
+    [login-host]="120 110"   # the host name field
+    [about-ok]="240 187"     # the About box's 确定
+)
+
+# Prints where control $1 (one of control_at's) sits in its window's client area, as "X Y".
+ControlAt() {
+    [[ -n ${control_at[$1]:-} ]] || Fail "no control $1 in control_at"
+    echo "${control_at[$1]}"
+}
+
+# A left click on control $2 (one of control_at's) of window $1.
+ClickControl() {
+    local at
+    at=$(ControlAt "$2")
+    # shellcheck disable=SC2086 # the point is two words
+    ClickIn "$1" $at
+}
+
+# Waits until the command "${@:2}" succeeds, a tenth of a second apart; fails saying that $1
+# did not come when it never does.
+WaitFor() {
+    local what=$1 i
+    shift
+    for ((i = 0; i < wait_limit * 10; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    Fail "$what did not come"
+}
+
+# Waits for the process $1, a child of the script, to end; returns its exit code, or 124 when it
+# does not end.
+WaitForEnd() {
+    local i
+    for ((i = 0; i < wait_limit * 10; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && return 124
+    wait "$1"
 }
 
 # Prints the client area of window $1 on the screen as "LEFT TOP WIDTH HEIGHT". (xdotool's
@@ -249,6 +316,8 @@ PlaceCopy() {
     local pid=$1 half=$2 caption window
     for caption in 登录 墨竹网络五子棋; do
         window=
+        # No time limit: the main window opens once the player has chosen, however long that
+        # takes; the wait ends with the copy.
         while [[ -z $window ]]; do
             kill -0 "$pid" 2>/dev/null || return 0
             window=$(WindowsOf "$pid" "$caption" | head -n1)

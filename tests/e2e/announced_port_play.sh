@@ -14,20 +14,10 @@ program=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/../../tools/x_session.sh"
 source "$here/game_to_the_end.sh"
+source "$here/lan_play.sh"
 command -v socat >/dev/null || RigSkip "no socat here"
 
-work=$(mktemp -d)
-cleanup() {
-    local status=$?
-    if [[ $status != 0 && $status != 77 ]]; then
-        tail -n 20 "$work"/*.log >&2 2>/dev/null || true
-    fi
-    RigCleanup
-    StopDisplay
-    rm -rf "$work"
-}
-trap cleanup EXIT
-RigCheck
+StartLanPlay
 RigHost host
 RigHost mapper
 RigHost guest
@@ -36,19 +26,11 @@ RigLink mapper guest 198.51.100.1/24 198.51.100.2/24
 RigDaemons host
 RigDaemons mapper
 RigDaemons guest
-StartDisplay 1280x800
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+ShowLanPlay
 
-title=墨竹网络五子棋
 mapper=$(RigMachineName mapper)
 
-RigSpawn host "$program" >"$work/host.log" 2>&1
-host_pid=$rig_spawned
-login=$(WaitForWindow "$host_pid" 登录 263 140)
-ClickIn "$login" 232 19                            # 确定, with 建立游戏 selected as at start
-host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
-xdotool windowmove --sync "$host_main" 0 0
+StartHostCopy host
 
 RigSpawn mapper socat TCP-LISTEN:1601,reuseaddr,fork TCP:192.0.2.1:1600
 RigSpawn mapper avahi-publish -s "mapped game" _mozhu-gomoku._tcp 1601 >/dev/null 2>&1
@@ -56,22 +38,10 @@ RigSpawn mapper avahi-publish -s "mapped game" _mozhu-gomoku._tcp 1601 >/dev/nul
 RigSpawn guest "$program" >"$work/guest.log" 2>&1
 guest_pid=$rig_spawned
 guest_login=$(WaitForWindow "$guest_pid" 登录 263 140)
-ClickIn "$guest_login" 130 68                      # 加入游戏: the focus goes into the field
-list=
-for ((i = 0; i < wait_limit * 10; i++)); do
-    for window in $(xdotool search --onlyvisible --pid "$guest_pid" 2>/dev/null || true); do
-        [[ $window == "$guest_login" ]] || list=$window
-    done
-    [[ -n $list ]] && break
-    sleep 0.1
-done
-[[ -n $list ]] || Fail "the host field offered no game"
-ClickIn "$list" 10 7                               # its one line
-xdotool key --clearmodifiers ctrl+a ctrl+c
-picked=$(xclip -selection clipboard -out)
-[[ $picked == "$mapper.local" ]] || Fail "picking the game filled the field with '$picked'"
+ClickControl "$guest_login" login-join # the focus goes into the field
+WaitForGameList
+PickFirstGame "$mapper.local"
 xdotool key Return
-guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
-xdotool windowmove --sync "$guest_main" 640 0
+JoinedGuest
 PlayToTheEnd "$host_pid" "$host_main" "$guest_pid" "$guest_main" "$work/host.log" "$work/guest.log"
 echo "PASS: the game announced on port 1601 was joined there and played to the end"

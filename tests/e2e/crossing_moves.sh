@@ -27,24 +27,12 @@ if ! unshare --net true 2>/dev/null; then
     exit 77
 fi
 
-work=$(mktemp -d)
 host_pid= guest_pid= relay_pid=
 EndGame() {
-    local pid
-    for pid in "$host_pid" "$guest_pid" "$relay_pid"; do
-        [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    done
-    for pid in "$host_pid" "$guest_pid" "$relay_pid"; do
-        [[ -z $pid ]] || wait "$pid" 2>/dev/null || true
-    done
+    EndProcesses "$host_pid" "$guest_pid" "$relay_pid"
     host_pid= guest_pid= relay_pid=
 }
-cleanup() {
-    EndGame
-    StopDisplay
-    rm -rf "$work"
-}
-trap cleanup EXIT
+KeepTidy EndGame
 StartDisplay 1280x800
 title=墨竹网络五子棋
 # Where each copy's notices are put, clear of both boards.
@@ -150,7 +138,7 @@ StartGame() {
     unshare --net bash -c 'ip link set lo up && exec "$0"' "$program" >"$work/host.log" 2>&1 &
     host_pid=$!
     login=$(WaitForWindow "$host_pid" 登录 263 140)
-    ClickIn "$login" 232 19                        # 确定, with 建立游戏 selected as at start
+    ClickControl "$login" login-ok # with 建立游戏 selected as at start
     host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
     xdotool windowmove --sync "$host_main" 0 0
     "$relay" 1600 "$delay_ms" "/proc/$host_pid/ns/net" >"$work/relay.log" 2>&1 &
@@ -160,8 +148,8 @@ StartGame() {
     "$program" >"$work/guest.log" 2>&1 &
     guest_pid=$!
     login=$(WaitForWindow "$guest_pid" 登录 263 140)
-    ClickIn "$login" 130 68                        # 加入游戏
-    ClickIn "$login" 120 110                       # the host name field
+    ClickControl "$login" login-join
+    ClickControl "$login" login-host
     xdotool type --delay 20 localhost
     xdotool key Return
     guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
@@ -244,17 +232,6 @@ PlayRound() {
     if [[ $host_board != "$guest_board" ]]; then
         paste -d ' ' <(echo "$host_board") <(echo "$guest_board") | sed 's/^/      /'
     fi
-}
-
-# Waits for the program $1 to end; returns its exit code, or 124 when it does not end.
-WaitForEnd() {
-    local i
-    for ((i = 0; i < wait_limit * 10; i++)); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && return 124
-    wait "$1"
 }
 
 games_played=0 games_crossed=0 games_equal=0 games_ok=0 failures=0

@@ -2,8 +2,9 @@
 # the X display, as the end-to-end tests play it. Sourced after tools/x_session.sh.
 
 # PlayToTheEnd HOST_PID HOST_MAIN GUEST_PID GUEST_MAIN LOG...
-# Alternates moves until the host has five in a row, dismisses both notices (each captioned like its main window) and waits for
-# both programs, which must end with code 0; the logs are shown if not.
+# Alternates moves until the host has five in a row, dismisses both notices (each captioned like
+# its main window) and waits for both programs, which must end with code 0 (124: they did not
+# end); the logs are shown if not.
 PlayToTheEnd() {
     local host_pid=$1 host_main=$2 guest_pid=$3 guest_main=$4 column side status notice
     shift 4
@@ -22,7 +23,12 @@ PlayToTheEnd() {
         WaitForPixel $((host_x + 20 * column + 5)) $((host_y + 65)) FFFFFF
     done
 
-    [[ -n "${E2E_SCREENSHOT:-}" ]] && sleep 0.5 && import -window root "$E2E_SCREENSHOT"
+    if [[ -n ${E2E_SCREENSHOT:-} ]]; then
+        # A picture for a look by eye, once both notices are up.
+        WaitForOtherWindow "$host_pid" "$title" "$host_main" >/dev/null
+        WaitForOtherWindow "$guest_pid" "$title" "$guest_main" >/dev/null
+        import -window root "$E2E_SCREENSHOT"
+    fi
 
     # Each copy shows its notice; dismissing it ends the program.
     for side in host guest; do
@@ -33,7 +39,7 @@ PlayToTheEnd() {
     for side in host guest; do
         local pid_var=${side}_pid
         status=0
-        wait "${!pid_var}" || status=$?
+        WaitForEnd "${!pid_var}" || status=$?
         if [[ $status != 0 ]]; then
             cat "$@" >&2
             Fail "the $side's program ended with code $status"

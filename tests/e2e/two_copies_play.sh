@@ -8,36 +8,32 @@
 set -euo pipefail
 program=$(realpath "$1")
 manager=${2:-}
-work=$(mktemp -d)
 source "$(dirname "$0")/../../tools/x_session.sh"
 source "$(dirname "$0")/game_to_the_end.sh"
 
-cleanup() {
-    kill "${host_pid:-}" "${guest_pid:-}" 2>/dev/null || true
-    StopDisplay
-    rm -rf "$work"
-}
-trap cleanup EXIT
+KeepTidy
 StartDisplay 1280x800 $manager
 
 title=墨竹网络五子棋
 "$program" >"$work/host.log" 2>&1 &
 host_pid=$!
+session_pids+=("$host_pid")
 host_login=$(WaitForWindow "$host_pid" 登录 263 140)
-ClickIn "$host_login" 232 19                       # 确定, with 建立游戏 selected as at start
+ClickControl "$host_login" login-ok # with 建立游戏 selected as at start
 host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
 xdotool windowmove --sync "$host_main" 0 0
 
 "$program" >"$work/guest.log" 2>&1 &
 guest_pid=$!
+session_pids+=("$guest_pid")
 guest_login=$(WaitForWindow "$guest_pid" 登录 263 140)
-ClickIn "$guest_login" 130 68                      # 加入游戏
-ClickIn "$guest_login" 120 110                     # the host name field
+ClickControl "$guest_login" login-join
+ClickControl "$guest_login" login-host
 xdotool type --delay 20 localhost
 xdotool key Return
 guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
 xdotool windowmove --sync "$guest_main" 640 0
 
 PlayToTheEnd "$host_pid" "$host_main" "$guest_pid" "$guest_main" "$work/host.log" "$work/guest.log"
-host_pid= guest_pid=
+session_pids=()
 echo "PASS: both copies played to the end and closed"

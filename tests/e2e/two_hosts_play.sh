@@ -18,29 +18,16 @@ program=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/../../tools/x_session.sh"
 source "$here/game_to_the_end.sh"
+source "$here/lan_play.sh"
 
-work=$(mktemp -d)
-cleanup() {
-    local status=$?
-    if [[ $status != 0 && $status != 77 ]]; then
-        tail -n 20 "$work"/*.log >&2 2>/dev/null || true
-    fi
-    RigCleanup
-    StopDisplay
-    rm -rf "$work"
-}
-trap cleanup EXIT
-RigCheck
+StartLanPlay
 RigHost host
 RigHost guest
 RigLink host guest 192.0.2.1/24 192.0.2.2/24
 RigDaemons host
 RigDaemons guest
-StartDisplay 1280x800
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+ShowLanPlay
 
-title=墨竹网络五子棋
 service=$(RigMachineName host)
 type=_mozhu-gomoku._tcp
 
@@ -52,28 +39,14 @@ NotAnnounced() {
     ! Announced
 }
 
-# The visible windows of process $1 other than window $2: the field's drop-down list is one.
-OtherWindows() {
-    local window
-    for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
-        [[ $window == "$2" ]] || echo "$window"
-    done
-}
-
-# Starts a host copy on the host and creates a game; sets host_pid and host_main.
-StartHostCopy() {
-    local login
-    RigSpawn host "$program" >"$work/host.log" 2>&1
-    host_pid=$rig_spawned
-    login=$(WaitForWindow "$host_pid" 登录 263 140)
-    ClickIn "$login" 232 19                        # 确定, with 建立游戏 selected as at start
-    host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
-    xdotool windowmove --sync "$host_main" 0 0
-}
-
 # Whether process $1 runs a thread that talks to avahi-daemon.
 TalksToTheDaemon() {
     grep -qx 'avahi session' /proc/"$1"/task/*/comm 2>/dev/null
+}
+
+# Whether the list of games is shown.
+ListShown() {
+    xdotool search --onlyvisible --pid "$guest_pid" 2>/dev/null | grep -qx "$list"
 }
 
 # Starts a guest copy on the guest and chooses 加入游戏; sets guest_pid and guest_login.
@@ -83,41 +56,24 @@ StartGuestCopy() {
     guest_pid=$rig_spawned
     guest_login=$(WaitForWindow "$guest_pid" 登录 263 140)
     ! TalksToTheDaemon "$guest_pid" || Fail "the guest's dialog looked for games before 加入游戏"
-    ClickIn "$guest_login" 130 68                  # 加入游戏: the focus goes into the field
+    ClickControl "$guest_login" login-join # the focus goes into the field
     RigWaitFor "the guest's browse" TalksToTheDaemon "$guest_pid"
 }
 
-JoinedGuest() {
-    guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)
-    xdotool windowmove --sync "$guest_main" 640 0
-}
-
 # 1. The game found and picked.
-StartHostCopy
+StartHostCopy host
 RigWaitFor "the host's announcement on the guest's host" Announced
 StartGuestCopy
-list=
-for ((i = 0; i < wait_limit * 10; i++)); do
-    list=$(OtherWindows "$guest_pid" "$guest_login" | head -n1)
-    [[ -n $list ]] && break
-    sleep 0.1
-done
-[[ -n $list ]] || Fail "the host field offered no game"
+WaitForGameList
 # The list dropped by itself; a click outside it acts at once, as well as closing it.
-ClickIn "$guest_login" 232 95                      # 关于
+ClickControl "$guest_login" login-about
 about=$(WaitForWindow "$guest_pid" 关于 278 210)
-ClickIn "$about" 240 187                           # its 确定
+ClickControl "$about" about-ok
 WaitForGone "$about"
 WaitForGone "$list"
 xdotool key Down                                   # the field's drop-down key opens it again
-for ((i = 0; i < wait_limit * 10; i++)); do
-    xdotool search --onlyvisible --pid "$guest_pid" 2>/dev/null | grep -qx "$list" && break
-    sleep 0.1
-done
-ClickIn "$list" 10 7                               # the first line of the list
-xdotool key --clearmodifiers ctrl+a ctrl+c
-picked=$(xclip -selection clipboard -out)
-[[ $picked == "$service.local" ]] || Fail "picking the game filled the field with '$picked'"
+WaitFor "the list again after Down" ListShown
+PickFirstGame "$service.local"
 xdotool key Return
 JoinedGuest
 RigWaitFor "the end of the announcement once the guest is connected" NotAnnounced
@@ -125,10 +81,12 @@ PlayToTheEnd "$host_pid" "$host_main" "$guest_pid" "$guest_main" "$work/host.log
 
 # 2. No daemon on the guest's host: the address typed by hand.
 RigStopResponder guest
-StartHostCopy
+StartHostCopy host
 StartGuestCopy
 xdotool type --delay 20 192.0.2.1
-sleep 1  # as long as a list took to open with the daemon, and more
+# Once the field holds what was typed, the dialog has offered its games at every key; with no
+# daemon on its host, nothing can bring it one later.
+WaitFor "the typed address in the host field" FieldHolds 192.0.2.1
 [[ -z $(OtherWindows "$guest_pid" "$guest_login") ]] || Fail "a list opened with no daemon"
 xdotool key Return
 JoinedGuest

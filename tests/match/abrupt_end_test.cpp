@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/event_loop_caught_up.h"
 #include "tests/support/loopback_match.h"
 #include "tests/support/peer_process.h"
 
@@ -216,7 +217,7 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
     } else {
         QTRY_VERIFY(!copy->client.Socket().Connected());
     }
-    QTest::qWait(20);  // anything more the end would bring
+    QVERIFY(EventLoopCaughtUp());  // anything more the end would bring
     QStringList reported;
     for (const std::string& report : copy->capture.reports) {
         reported << QString::fromStdString(report);

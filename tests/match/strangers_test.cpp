@@ -197,7 +197,7 @@ void StrangersTest::foldedCountIsListedOnceTheStrangersAreQuiet() {
     opponent.Deliver("0101");
     RefusedCome(StrangerLinesAtOnce);
     const std::size_t listed = window.statuses.size();
-    QTest::qWait(FoldedQuietMilliseconds / 2);
+    QTest::qWait(FoldedQuietMilliseconds / 2);  // a while of quiet, but not a whole one
     RefusedCome(1);  // not quiet yet: the count waits a whole while after these lines
     QElapsedTimer sinceTheLast;
     sinceTheLast.start();

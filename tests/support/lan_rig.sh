@@ -11,6 +11,8 @@
 #   RigDaemons NAME        starts the system bus and avahi-daemon on host NAME (after RigLink)
 #   RigStartResponder NAME starts avahi-daemon on host NAME again
 #   RigStopResponder NAME  ends avahi-daemon on host NAME; its bus stays
+#   RigStopResponderCommand    prints the command that does the same where it runs, for a test;
+#                          it fails, saying so, when the daemon has not ended within 30 s
 #   RigResponderCommand NAME   prints the command that starts avahi-daemon there, for a test;
 #                          lines in rig_avahi_server go into its [server] section
 #   RigWithoutMdns NAME    makes host NAME's resolver know no ".local" names from then on
@@ -186,6 +188,12 @@ RigStartResponder() {
 RigStopResponder() {
     RigRun "$1" avahi-daemon --kill
     RigWaitFor "the end of avahi-daemon on $1" RigResponderGone "$1"
+}
+
+RigStopResponderCommand() {
+    echo 'avahi-daemon --kill && i=0 && while avahi-daemon --check; do' \
+        'i=$((i + 1)); [ $i -lt 300 ] || { echo "FAIL: avahi-daemon did not end" >&2; exit 1; };' \
+        'sleep 0.1; done'
 }
 
 RigResponderGone() {

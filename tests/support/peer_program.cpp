@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -71,9 +72,18 @@ void Send(int descriptor, std::string_view bytes) {
     }
 }
 
+// As long as a test waits for an answer.
+constexpr auto ReceivedWithin = std::chrono::seconds(20);
+
 void WaitUntilReceived(int descriptor) {
+    const auto deadline = std::chrono::steady_clock::now() + ReceivedWithin;
     int unacknowledged = 0;
     while (ioctl(descriptor, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "the other side did not take the last %d bytes sent within 20 s\n",
+                         unacknowledged);
+            std::exit(2);
+        }
         usleep(1000);
     }
 }

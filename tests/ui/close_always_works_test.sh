@@ -22,13 +22,13 @@ close_limit_ms=1000
 source "$(dirname "$0")/../../tools/x_session.sh"
 
 # StartHelper NAME COMMAND...: runs the command with its input and output on the descriptors
-# in ${NAME}_in and ${NAME}_out.
+# in ${NAME}_in and ${NAME}_out; it is ended with the session.
 StartHelper() {
     local name=$1
     shift
     mkfifo "$work/$name.in" "$work/$name.out"
     "$@" <"$work/$name.in" >"$work/$name.out" &
-    helpers+=($!)
+    session_pids+=($!)
     eval "exec {${name}_in}>\"\$work/$name.in\" {${name}_out}<\"\$work/$name.out\""
 }
 
@@ -54,9 +54,20 @@ SilenceTheNameServer() {
     read -r -u "$silent_out" answer && [[ $answer == "listening 53" ]]
 }
 
+# Whether a question waits unread at the silent name server.
+QuestionWaiting() {
+    local queued
+    read -r _ queued _ <<<"$(ss -Hlun src 127.0.0.9:53)"
+    ((${queued:-0} > 0))
+}
+
+# Whether strangers by the dozen hold connections to the host, besides the opponent: the flood
+# is under way.
+StrangersComing() {
+    (($(ss -Htn "sport = :$port" | wc -l) > 32))
+}
+
 KeepTidy
-helpers=()
-trap 'kill "${helpers[@]}" 2>/dev/null || true; EndSession' EXIT
 
 if [[ $state == lookup ]] && ! SilenceTheNameServer; then
     echo "SKIP: no mount namespace of its own to silence the name server in (needs root or" \
@@ -71,17 +82,18 @@ program_pid=$!
 login=$(WaitForWindow "$program_pid" 登录 263 140)
 case $state in
     box | flood)
-        ClickIn "$login" 232 19 # 确定, with 建立游戏 selected as at start
+        ClickControl "$login" login-ok # with 建立游戏 selected as at start
         main=$(WaitForWindow "$program_pid" "$title" 563 400)
         ;;
     lookup)
-        ClickIn "$login" 130 68  # 加入游戏
-        ClickIn "$login" 120 110 # the host name field
+        ClickControl "$login" login-join
+        ClickControl "$login" login-host
         xdotool type --delay 20 gomoku-peer.example
         xdotool key Return
         main=$(WaitForWindow "$program_pid" "$title" 563 400)
-        sleep 0.5
-        # Still looking up: a lookup that ended would have brought its report.
+        # Still looking up once its question waits, unread, at the silent name server: a lookup
+        # that ended would have brought its report.
+        WaitFor "the lookup's question at the name server" QuestionWaiting
         [[ $(WindowsOf "$program_pid" "$title" | wc -l) == 1 ]] || Fail "the lookup has ended"
         ;;
 esac
@@ -103,7 +115,7 @@ elif [[ $state == flood ]]; then
     Tell opponent "send 01yy"
     StartHelper strangers "$attacker" "$port"
     echo "flood 100000000 16" >&"$strangers_in"
-    sleep 1
+    WaitFor "the flood of strangers" StrangersComing
 fi
 
 start=$(date +%s%N)

@@ -18,11 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "login_forms.h"
 #include "tests/support/gui_stall_meter.h"
-#include "tests/support/report_capture.h"
-#include "ui/about_dialog.h"
-#include "ui/login_dialog.h"
-#include "ui/main_window.h"
 
 namespace {
 
@@ -161,13 +158,8 @@ bool Acts(QChar c) {
 
 }  // namespace
 
-class FoundGamesLanTest : public QObject {
+class FoundGamesLanTest : public QObject, LoginForms {
     Q_OBJECT
-
-    ReportCapture capture_;
-    std::unique_ptr<TfrmMain> frmMain_;
-    std::unique_ptr<TfrmAbout> frmAbout_;
-    std::unique_ptr<TfrmLogin> frmLogin_;
 
     QLineEdit& Host() { return *frmLogin_->findChild<QLineEdit*>(QStringLiteral("txtHost")); }
 
@@ -211,18 +203,9 @@ private slots:
         if (!qEnvironmentVariableIsSet("GOMOKU_RIG_HOSTILE")) {
             QSKIP("needs the test network");
         }
-        capture_.reports.clear();
-        frmMain_ = std::make_unique<TfrmMain>();
-        frmAbout_ = std::make_unique<TfrmAbout>();
-        frmLogin_ = std::make_unique<TfrmLogin>(*frmMain_, *frmAbout_);
+        MakeForms();
     }
-    void cleanup() {
-        frmLogin_.reset();
-        frmAbout_.reset();
-        frmMain_.reset();
-        QVERIFY2(capture_.reports.empty(),
-                 capture_.reports.empty() ? "" : capture_.reports.front().c_str());
-    }
+    void cleanup() { FreeForms(); }
 
     // 5,000 services come, a fifth of them go and come back every two seconds, then all go,
     // while the player types into the field: the dialog never stops answering for 100 ms.
@@ -242,9 +225,12 @@ private slots:
             RigProgram hostile("GOMOKU_RIG_HOSTILE", QStringLiteral("flood 5000 20"));
             QVERIFY(hostile.Wrote("done", 120000));
         }
-        // Their goodbyes take a second to act; the losses then reach the list meanwhile.
+        // Their goodbyes take a second to act; the losses then reach the list meanwhile, while
+        // the player types on: the span the stalls are measured over, as the list, filtered by
+        // what is typed, shows no count of what is left.
         QTest::qWait(5000);
         typist.Stop();
+        // The last key's time to be handled: one that has not been within this counts as waiting.
         QTest::qWait(200);
         qInfo(
             "FIGURE crowded LAN: most lines listed %d, keys typed %d, worst stall %lld ms, "
@@ -262,7 +248,8 @@ private slots:
         Join();
         RigProgram hostile("GOMOKU_RIG_HOSTILE", QStringLiteral("unresolvable 1300"));
         QVERIFY(hostile.Wrote("announced"));
-        // As long as the browse takes to hear of them all, and more.
+        // As long as the browse takes to hear of them all, and more: it tells nothing of services
+        // that it cannot resolve.
         QTest::qWait(3000);
         QElapsedTimer listed;
         listed.start();
@@ -285,7 +272,8 @@ private slots:
         RigProgram twin("GOMOKU_RIG_HOSTILE", QStringLiteral("twin 'real game' ") + host);
         QVERIFY(twin.Wrote("announced"));
         QTRY_COMPARE_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")), 2, kWait);
-        // A check of a host's name that would still change a line is done by now.
+        // A check of a host's name that would still change a line is done by now; one that
+        // changes nothing tells nothing.
         QTest::qWait(2000);
         qInfo() << "lines:" << Lines();
         QCOMPARE(LinesHolding(QStringLiteral("real game")), 2);
@@ -304,7 +292,8 @@ private slots:
         RigProgram hostile("GOMOKU_RIG_HOSTILE", QStringLiteral("hostile"));
         QVERIFY(hostile.Wrote("announced"));
         QTRY_VERIFY_WITH_TIMEOUT(Lines().size() >= 6, kWait);
-        // A check of a host's name that would still change a line is done by now.
+        // A check of a host's name that would still change a line is done by now; one that
+        // changes nothing tells nothing.
         QTest::qWait(2000);
         const QStringList lines = Lines();
         qInfo() << "lines:" << lines;

@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "login_forms.h"
 #include "modal_driver.h"
-#include "tests/support/report_capture.h"
+#include "tests/support/event_loop_caught_up.h"
 #include "tests/support/solid_ink.h"
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/discovery/service_browser.h"
@@ -48,13 +49,8 @@ enum class Way { OkButton, ExitButton, CloseCall, WindowSystemClose };
 Q_DECLARE_METATYPE(Way)
 
 // The start-up dialog driven inside its own modal loop, as the program shows it.
-class LoginDialogTest : public QObject {
+class LoginDialogTest : public QObject, LoginForms {
     Q_OBJECT
-
-    ReportCapture capture_;
-    std::unique_ptr<TfrmMain> frmMain_;
-    std::unique_ptr<TfrmAbout> frmAbout_;
-    std::unique_ptr<TfrmLogin> frmLogin_;
 
     TfrmLogin& Login() { return *frmLogin_; }
     QRadioButton& Create() { return Find<QRadioButton>(Login(), "rbCreate"); }
@@ -130,19 +126,10 @@ class LoginDialogTest : public QObject {
 
 private slots:
     void init() {
-        capture_.reports.clear();
         LoginOk = false;
-        frmMain_ = std::make_unique<TfrmMain>();
-        frmAbout_ = std::make_unique<TfrmAbout>();
-        frmLogin_ = std::make_unique<TfrmLogin>(*frmMain_, *frmAbout_);
+        MakeForms();
     }
-    void cleanup() {
-        frmLogin_.reset();
-        frmAbout_.reset();
-        frmMain_.reset();
-        QVERIFY2(capture_.reports.empty(),
-                 capture_.reports.empty() ? "" : capture_.reports.front().c_str());
-    }
+    void cleanup() { FreeForms(); }
 
     // The form: a wrong position, caption or setting shows here.
     void controlsSitWhereTheFormPutsThem() {
@@ -835,7 +822,7 @@ private slots:
             QTest::keyClick(KeyTarget(), Qt::Key_Escape);
             QVERIFY(!List().isVisible());
             QVERIFY(Login().isVisible());
-            QTest::qWait(20);
+            QVERIFY(EventLoopCaughtUp());
             QVERIFY(!List().isVisible());
             QTest::keyClick(KeyTarget(), Qt::Key_Down);
             QVERIFY(List().isVisible());
@@ -893,7 +880,7 @@ private slots:
             QVERIFY(!List().isVisible());
             QVERIFY(ListLines().isEmpty());
             Click(Join());
-            QTest::qWait(50);
+            QVERIFY(EventLoopCaughtUp());
             QVERIFY(!List().isVisible());
             Click(Button("spbExit"));
         });

@@ -19,11 +19,17 @@ title=墨竹网络五子棋
 
 PlayPair "$program" >"$work/pair.log" 2>&1 &
 program_pid=$!
-trap 'kill $(Copies) 2>/dev/null || true; EndSession' EXIT
+# The copies end first: they are found as the children of the pair.
+session_tidy_up=EndCopies
 
 # The processes of the two copies.
 Copies() {
     pgrep -P "$program_pid" -x "$(basename "$program")" || true
+}
+
+EndCopies() {
+    # shellcheck disable=SC2046 # one word a process
+    kill $(Copies) 2>/dev/null || true
 }
 
 # Whether the frames of windows $1 and $2 are side by side; says where they are in $complaint.
@@ -71,12 +77,12 @@ else
     host_pid=${pids[1]} host_login=$second_login guest_pid=${pids[0]} guest_login=$first_login
 fi
 
-ClickIn "$host_login" 232 19                       # 确定, with 建立游戏 selected as at start
+ClickControl "$host_login" login-ok # with 建立游戏 selected as at start
 host_main=$(WaitForWindow "$host_pid" "$title" 563 400)
 WaitSideBySide "$host_main" "$guest_login" "the host's main window and the guest's dialog" host
 
-ClickIn "$guest_login" 130 68                      # 加入游戏
-ClickIn "$guest_login" 120 110                     # the host name field
+ClickControl "$guest_login" login-join
+ClickControl "$guest_login" login-host
 xdotool type --delay 20 localhost
 xdotool key Return
 guest_main=$(WaitForWindow "$guest_pid" "$title" 563 400)

@@ -31,8 +31,7 @@ read -r soft hard < <(awk '/^Max open files/ {print $4, $5}' "/proc/$program_pid
 [[ $soft == "$hard" ]] ||
     Fail "the soft limit on open descriptors is $soft, not the hard limit $hard"
 
-# The middle of "退出" (208, 112, 49 x 22).
-xdotool mousemove --window "$dialog" 232 123 click 1
+ClickControl "$dialog" login-exit
 
 for ((i = 0; i < wait_limit * 10; i++)); do
     CheckNoMainWindow

@@ -28,7 +28,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston --no-config --backend=x11-backend.so --use-pixman --width=$screen_width \
     --height=$screen_height --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
-trap 'kill "$weston_pid" 2>/dev/null || true; EndSession' EXIT
+session_pids+=("$weston_pid")
 for ((i = 0; i < wait_limit * 10; i++)); do
     [[ -S $XDG_RUNTIME_DIR/wayland-test ]] && break
     kill -0 "$weston_pid" 2>/dev/null || Fail "Weston ended at its start: $(cat "$work/weston.log")"
@@ -47,9 +47,18 @@ Shot() {
     import -window root "$work/$1.png"
 }
 
-# A press of the left button at ($1, $2) of the screen; the pointer goes back to rest.
+# A press of the left button at ($1, $2) of the screen; the pointer goes back to rest. Weston
+# follows the X pointer in its own time and tells nobody: each step gets a fifth of a second.
 Press() {
     xdotool mousemove "$1" "$2" sleep 0.2 click 1 sleep 0.2 mousemove $rest
+}
+
+# A press on control $3 (one of x_session.sh's control_at) of the window whose client area
+# has its top left corner at ($1, $2) on the screen.
+PressControl() {
+    local x y
+    read -r x y <<<"$(ControlAt "$3")"
+    Press $(($1 + x)) $(($2 + y))
 }
 
 # Runs the check "$@" until it holds, a tenth of a second apart; fails with its last complaint
@@ -118,8 +127,8 @@ readonly maximise_box=40 minimise_box=63 close_box=17
 XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-test "$program" >"$work/output" 2>&1 &
 program_pid=$!
 dialog=$(WaitForWindow "$program_pid" 登录 263 140)
-ClickIn "$dialog" 232 123 # 退出
-wait "$program_pid" || Fail "the program on the X server ended with code $?"
+ClickControl "$dialog" login-exit
+WaitForEnd "$program_pid" || Fail "the program on the X server ended with code $? (124: it did not end)"
 program_pid=
 
 # A player's own choice stands.
@@ -140,25 +149,27 @@ program_pid=$!
 Eventually ShowsNew desktop 263 140 login
 read -r login_left login_top _ <<<"$shown"
 
-Press $((login_left + 232)) $((login_top + 95)) # 关于
+PressControl "$login_left" "$login_top" login-about
 Eventually ShowsNew login 284 243 about
 read -r about_left about_top about_width _ <<<"$shown"
 about_box="$shown"
 Press $((about_left + about_width - maximise_box)) $((about_top + 15))
-# Over 确定, which the pointer lights up: a repaint.
-xdotool mousemove $((about_left + 3 + 240)) $((about_top + 30 + 187)) sleep 0.5 mousemove $rest
+# Over 确定, which the pointer lights up: a repaint. (Weston tells nothing of the pointer's
+# move; half a second is long enough for the button to light up.)
+read -r x y <<<"$(ControlAt about-ok)"
+xdotool mousemove $((about_left + 3 + x)) $((about_top + 30 + y)) sleep 0.5 mousemove $rest
 Eventually ShowsNew login 284 243 about
 [[ $shown == "$about_box" ]] || Fail "the About dialog moved from $about_box to $shown"
 Press $((about_left + about_width - minimise_box)) $((about_top + 15))
 Eventually ShowsNothingNew login
 # The start-up dialog takes input again.
-Press $((login_left + 232)) $((login_top + 95))
+PressControl "$login_left" "$login_top" login-about
 Eventually ShowsNew login 284 243 about
 read -r about_left about_top _ <<<"$shown"
-Press $((about_left + 3 + 240)) $((about_top + 30 + 187)) # 确定
+PressControl $((about_left + 3)) $((about_top + 30)) about-ok
 Eventually ShowsNothingNew login
 
-Press $((login_left + 232)) $((login_top + 19)) # 确定, as the host
+PressControl "$login_left" "$login_top" login-ok # as the host
 Eventually Board
 read -r board_left board_top <<<"$board"
 main_box="$board"
@@ -184,6 +195,7 @@ grep -q "xdg_toplevel${titled[1]}\.set_parent(xdg_toplevel${titled[0]})" "$work/
     Fail "the notice does not belong to the main window"
 
 Press $((notice_left + notice_width - maximise_box)) $((notice_top + 15))
+# Over its button, a repaint, given the same half second.
 xdotool mousemove $((notice_left + notice_width / 2)) $((notice_top + notice_height - 20)) \
     sleep 0.5 mousemove $rest
 Eventually ShowsNew main "$notice_width" "$notice_height" notice
@@ -198,12 +210,8 @@ Press $((notice_left + notice_width - close_box)) $((notice_top + 15))
 Eventually ShowsNothingNew main
 
 Press $((main_right - close_box)) $((board_top - 15))
-for ((i = 0; i < wait_limit * 10; i++)); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
 status=0
-wait "$program_pid" || status=$?
+WaitForEnd "$program_pid" || status=$?
 program_pid=
 ((status == 0)) || Fail "the program ended with code $status: $(tail -n 5 "$work/output")"
 echo "PASS: on Wayland, the program's windows and their title bars under Weston"

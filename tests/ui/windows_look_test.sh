@@ -113,6 +113,19 @@ TitleBar() {
     echo "$left $top $width $((client_top - top))"
 }
 
+# Whether the main window's title bar at $main_bar looks on the screen as it did a tenth of a
+# second ago; the screen is then in $work/main.png.
+BarSettled() {
+    local code=0
+    import -window root "$work/before.png"
+    sleep 0.1
+    import -window root "$work/main.png"
+    complaint="the main window's title bar does not settle"
+    # shellcheck disable=SC2086 # the bar is four numbers
+    "$measure" changed "$work/before.png" "$work/main.png" $main_bar >/dev/null || code=$?
+    ((code == 1))  # unchanged
+}
+
 # Whether the title bar of window $1 shows the caption whole, as the title bar in the picture
 # $2 at $3 $4 $5 $6 shows it.
 CaptionWhole() {
@@ -131,17 +144,17 @@ CheckHints "$login" "the start-up dialog" 263 140 function:move \
 Eventually Centred "$login" "the start-up dialog"
 Eventually Solid "$login" "建立游戏" 36 60 53 17
 
-ClickIn "$login" 232 95 # 关于
+ClickControl "$login" login-about
 about=$(WaitForWindow "$program_pid" 关于 278 210)
 # Qt asks for the window menu with every close box, as the platform's dialog border has one.
 CheckHints "$about" "the About dialog" 278 210 function:close decoration:title \
     no-function:minimise no-function:maximise no-decoration:minimise no-decoration:maximise
 Eventually Centred "$about" "the About dialog"
 Eventually Solid "$about" "the About text" 24 72 230 96
-ClickIn "$about" 240 187 # 确定
+ClickControl "$about" about-ok
 WaitForGone "$about"
 
-ClickIn "$login" 232 19 # 确定, as the host
+ClickControl "$login" login-ok # as the host
 main=$(WaitForWindow "$program_pid" 墨竹网络五子棋 563 400)
 CheckHints "$main" "the main window" 563 400 function:minimise function:close decoration:menu \
     decoration:minimise no-function:maximise no-decoration:maximise
@@ -149,11 +162,11 @@ Eventually Centred "$main" "the main window"
 # Inside the list's frame, right of the icon.
 Eventually Solid "$main" "the status line 等待对方连接" 420 2 130 16
 if [[ -n $manager ]]; then
-    # Its title bar with the focus, as the notice's will have it.
+    # Its title bar with the focus, as the notice's will have it, once the window manager has
+    # drawn it so.
     xdotool windowactivate --sync "$main"
-    sleep 0.3
-    import -window root "$work/main.png"
     main_bar=$(TitleBar "$main")
+    Eventually BarSettled
 fi
 
 # A press on the board before anyone has joined: "没有连接，不能行棋。"

@@ -16,7 +16,7 @@ RigDaemons there
 RigSpawn there avahi-publish --service "remote game" _mozhu-gomoku._tcp 1600 >/dev/null 2>&1
 
 GOMOKU_RIG_RESPONDER_START=$(RigResponderCommand here)
-GOMOKU_RIG_RESPONDER_STOP='avahi-daemon --kill && while avahi-daemon --check; do sleep 0.1; done'
+GOMOKU_RIG_RESPONDER_STOP=$(RigStopResponderCommand)
 GOMOKU_RIG_REMOTE_NAME="remote game"
 GOMOKU_RIG_MDNS_OFF=$(RigWithoutMdnsCommand)
 GOMOKU_RIG_MDNS_ON="umount /etc/nsswitch.conf"

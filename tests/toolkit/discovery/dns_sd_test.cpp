@@ -143,6 +143,7 @@ private slots:
             last = ticks.elapsed();
         });
         tick.start(10);
+        // The span the timers are watched over, while the calls on the bus block for 25 s.
         QTest::qWait(1500);
         QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
 
@@ -184,7 +185,9 @@ private slots:
         Browse browse;
         QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, target, kWait);
-        // Nothing better comes later, and the service was reported once per target it had.
+        // Nothing better comes later, and the service was reported once per target it had. The
+        // checks of the name go on in the background and tell nothing when they find nothing
+        // better: half a second holds a check or two.
         QTest::qWait(500);
         QCOMPARE(browse.Now(name)->target, target);
         QVERIFY(browse.reports.count(name) <= 2);
@@ -201,7 +204,7 @@ private slots:
         Browse browse;
         QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, QStringLiteral("192.0.2.2"), kWait);
-        // Long enough for a check or two to have failed.
+        // Long enough for a check or two to have failed; a failed check tells nothing.
         QTest::qWait(1500);
         RunRigCommand("GOMOKU_RIG_MDNS_ON");
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target,
@@ -243,6 +246,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(QStringLiteral("before")), kWait);
         TServiceAnnouncer meanwhile;
         meanwhile.Announce(kType, 1600, QStringLiteral("meanwhile"));
+        // Its session tries while the daemon is away, and tells nothing of it.
         QTest::qWait(200);
 
         RunRigCommand("GOMOKU_RIG_RESPONDER_START");

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/event_loop_caught_up.h"
 #include "tests/support/raw_peer.h"
 #include "tests/support/report_capture.h"
 #include "toolkit/network/server_socket.h"
@@ -231,7 +232,7 @@ private slots:
                      *message == SystemSocketError(EPIPE, "send").what(),
                  message->c_str());
         QVERIFY(!socket.Connected());
-        QTest::qWait(50);
+        QVERIFY(EventLoopCaughtUp());
         QVERIFY(capture.reports.empty());
     }
 
@@ -248,8 +249,13 @@ private slots:
         client->Open();
         client.reset();
 
-        QTest::qWait(200);  // the lookup of a numeric address is over long before
+        // A second component's lookup, asked for after it on the same background threads,
+        // connects: the first lookup is over by then.
+        Connecting later("127.0.0.1", listener.Port());
+        later.client.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(later.log.size(), std::size_t{1}, kWait);
         QVERIFY(!connected);
+        const RawPeer second = listener.Accept();
         QVERIFY(!listener.HasPending());
         QVERIFY(capture.reports.empty());
     }

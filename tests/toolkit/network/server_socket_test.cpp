@@ -377,6 +377,8 @@ private slots:
         for (int i = 0; i < kPeers; ++i) {
             peers.emplace_back("127.0.0.1", listening.port);
         }
+        // Longer than the component's pause between tries to accept (200 ms): one that did not
+        // stop at the reserve would have taken them all by then. A try tells nothing.
         QTest::qWait(300);
         const int acceptedWhileScarce = listening.server.ConnectionCount();
         const int freeWhileScarce = FreeDescriptors(DescriptorReserve);
@@ -407,6 +409,8 @@ private slots:
         for (int copy = dup(0); copy >= 0; copy = dup(0)) {
             filler.push_back(copy);
         }
+        // Two of the component's pauses between tries to accept, each of which fails and tells
+        // nothing.
         QTest::qWait(500);
         const int acceptedWhileOut = listening.server.ConnectionCount();
         for (int copy : filler) {
