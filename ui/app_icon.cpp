@@ -27,7 +27,8 @@ const QString kFolder = QStringLiteral(":/app_icon");
 const QString kSuffix = QStringLiteral(".rgba");
 
 QPixmap ReadRows(int side) {
-    // Stored uncompressed: the rows are read where the resource lies, without a copy.
+    // The dialogs' sizes are stored uncompressed: their rows are read where the resource lies,
+    // without a copy. The larger ones are unpacked into one.
     const QByteArray rows =
         QResource(kFolder + QStringLiteral("/%1").arg(side) + kSuffix).uncompressedData();
     if (rows.size() != qsizetype(side) * side * 4) {
