@@ -14,6 +14,7 @@
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/forms.h"
 #include "ui/app_icon.h"
+#include "ui/main_window_accessible.h"
 #include "ui/status_icons.h"
 #include "ui/window_font.h"
 
@@ -37,6 +38,8 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
+    // Before the title tells screen readers anything of the window.
+    InstallMainWindowAccessible();
     setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());
     // The client area fits around the two controls, and the player cannot resize it.
