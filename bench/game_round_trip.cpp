@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     const CellValue own = host ? Black : White;
     const CellValue opponent = host ? White : Black;
     const bool unpainted = variant == "unpainted";
+    // The window makes its controls when it is polished; the player watches them from the start.
+    frmMain.ensurePolished();
     GamePlayer player(frmMain, host ? GamePlayer::Role::Driver : GamePlayer::Role::Answerer,
                       MovesWithoutFive(own), MovesWithoutFive(opponent),
                       variant == "paced" ? PlayerPause : std::chrono::milliseconds(0),

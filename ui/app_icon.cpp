@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ const QString kFolder = QStringLiteral(":/app_icon");
 const QString kSuffix = QStringLiteral(".rgba");
 
 QPixmap ReadRows(int side) {
-    // Stored uncompressed: the rows are read where the resource lies, without a copy.
+    // The dialogs' sizes are stored uncompressed: their rows are read where the resource lies,
+    // without a copy. The larger ones are unpacked into one.
     const QByteArray rows =
         QResource(kFolder + QStringLiteral("/%1").arg(side) + kSuffix).uncompressedData();
     if (rows.size() != qsizetype(side) * side * 4) {
@@ -104,11 +106,18 @@ private:
 
 // The sizes are offered from the smallest up: the X11 window icon takes them in that order and
 // leaves out the rest once the next would make its data too large.
-QIcon AppIcon() {
+QIcon AppIconUpTo(int largest) {
     std::vector<int> sizes;
     for (const QString& name : QDir(kFolder).entryList(QDir::Files)) {
-        sizes.push_back(QString(name).remove(kSuffix).toInt());
+        const int size = QString(name).remove(kSuffix).toInt();
+        if (size <= largest) {
+            sizes.push_back(size);
+        }
     }
     std::sort(sizes.begin(), sizes.end());
     return QIcon(new ResourceIconEngine(std::move(sizes)));
+}
+
+QIcon AppIcon() {
+    return AppIconUpTo(std::numeric_limits<int>::max());
 }

@@ -48,6 +48,8 @@ FoundGames::FoundGames(QLineEdit& field, QAbstractButton& joinChoice, const QStr
             }
         });
     });
+    // Made while joining is chosen and the window shown, it browses from the start.
+    Guard([this] { FollowTheDialog(); });
 }
 
 int FoundGames::AnnouncedPort() const {

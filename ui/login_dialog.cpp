@@ -44,7 +44,6 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
       spbExit(NewSpeedButton(this, QStringLiteral("spbExit"), QStringLiteral("退出"), 208, 112, 49,
                              22)),
       Label2(new QLabel(QStringLiteral("主机名称"), gbServer)),
-      txtHost(new QLineEdit(gbServer)),
       spbAbout(NewSpeedButton(this, QStringLiteral("spbAbout"), QStringLiteral("关于"), 208, 84, 49,
                               22)),
       Image1(new QLabel(this)) {
@@ -72,13 +71,6 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
     gbServer->hide();
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 24, 48, 12);
-    txtHost->setObjectName(QStringLiteral("txtHost"));
-    txtHost->setGeometry(64, 20, 105, 20);
-    txtHost->installEventFilter(this);
-    // Names the field for screen readers, which would else take the group's caption.
-    Label2->setBuddy(txtHost);
-    // While joining is chosen, the games waiting on the local network are offered in txtHost.
-    foundGames_ = new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType), GamePort);
 
     connect(spbOk, &QToolButton::clicked, this, [this] { Guard([this] { spbOkClick(); }); });
     connect(spbAbout, &QToolButton::clicked, this, [this] { Guard([this] { spbAboutClick(); }); });
@@ -86,19 +78,37 @@ TfrmLogin::TfrmLogin(TfrmMain& frmMain, TfrmAbout& frmAbout)
 
     // Tab goes from the selected radio button to the host field while it shows, then down the
     // buttons.
-    setTabOrder(rbJoin, txtHost);
-    setTabOrder(txtHost, spbOk);
     setTabOrder(spbOk, spbAbout);
     setTabOrder(spbAbout, spbExit);
 }
 
 TfrmLogin::~TfrmLogin() = default;
 
+// A line edit lays out its empty text in the application's face when it is made, which loads
+// that face too; the dialog's first frame, where the field's group is hidden, waits for neither.
+QLineEdit& TfrmLogin::HostField() {
+    if (txtHost != nullptr) {
+        return *txtHost;
+    }
+    txtHost = new QLineEdit(gbServer);
+    txtHost->setObjectName(QStringLiteral("txtHost"));
+    txtHost->setGeometry(64, 20, 105, 20);
+    txtHost->installEventFilter(this);
+    // Names the field for screen readers, which would else take the group's caption.
+    Label2->setBuddy(txtHost);
+    setTabOrder(rbJoin, txtHost);
+    setTabOrder(txtHost, spbOk);
+    // While joining is chosen, the games waiting on the local network are offered in txtHost.
+    foundGames_ = new FoundGames(*txtHost, *rbJoin, QString::fromLatin1(GameServiceType), GamePort);
+    return *txtHost;
+}
+
 void TfrmLogin::rbCreateEnter() {
     gbServer->hide();
 }
 
 void TfrmLogin::rbJoinEnter() {
+    HostField();
     gbServer->show();
 }
 
@@ -114,7 +124,7 @@ void TfrmLogin::spbOkClick() {
     if (rbJoin->isChecked()) {
         frmMain_.Mode = 1;
         // A game picked from those found is joined on the port it was announced on.
-        frmMain_.sockClient.SetHost(txtHost->text(), foundGames_->AnnouncedPort());
+        frmMain_.sockClient.SetHost(HostField().text(), foundGames_->AnnouncedPort());
     }
     LoginOk = true;
     close();
@@ -134,13 +144,16 @@ void TfrmLogin::txtHostKeyDown(int key) {
 }
 
 void TfrmLogin::rbJoinClick() {
-    SetFocus(*txtHost);
+    SetFocus(HostField());
 }
 
 // With the mouse and Space, Qt moves the focus before it selects; with the arrow keys it
 // selects first. Holding the click back until the focus arrives keeps gbServer visible
 // before the focus moves into txtHost either way.
 void TfrmLogin::rbJoinToggled(bool selected) {
+    if (selected) {
+        HostField();
+    }
     joinClickPending_ = selected && !rbJoin->hasFocus();
     if (selected && !joinClickPending_) {
         rbJoinClick();

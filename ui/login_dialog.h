@@ -41,24 +41,27 @@ private:
     void txtHostKeyDown(int key);
     void rbJoinClick();
 
+    // txtHost, made the first time joining is chosen, with the games found for it.
+    QLineEdit& HostField();
     // rbJoin's selection, put in the order focus-enter first, click second.
     void rbJoinToggled(bool selected);
 
     TfrmMain& frmMain_;
     TfrmAbout& frmAbout_;
 
-    // Children of the dialog, which deletes them; created in tab order.
+    // Children of the dialog, which deletes them; created in tab order, txtHost when joining is
+    // first chosen.
     QRadioButton* rbCreate;
     QRadioButton* rbJoin;
     TGroupBox* gbServer;
     QToolButton* spbOk;
     QToolButton* spbExit;
     QLabel* Label2;
-    QLineEdit* txtHost;
+    QLineEdit* txtHost = nullptr;
     QToolButton* spbAbout;
     QLabel* Image1;
     // The games found on the local network, offered in txtHost while joining is chosen.
-    FoundGames* foundGames_;
+    FoundGames* foundGames_ = nullptr;
 
     // rbJoin was selected before it received the focus (Qt's order for the arrow keys);
     // its click runs when the focus arrives.

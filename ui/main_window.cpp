@@ -13,6 +13,8 @@
 #include "toolkit/boxes/message_boxes.h"
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/forms.h"
+#include "ui/app_icon.h"
+#include "ui/main_window_accessible.h"
 #include "ui/status_icons.h"
 #include "ui/window_font.h"
 
@@ -21,6 +23,9 @@ namespace {
 const QColor kBoardColour(45, 187, 234);
 constexpr int kPitch = BoardImage::kPitch;
 constexpr int kStoneRadius = 10;
+// The board picture's square and the status list's width beside it.
+constexpr int BoardSide = 400;
+constexpr int ListWidth = 163;
 
 }  // namespace
 
@@ -32,11 +37,47 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      lsvState(new TListView(this)),
-      imgChessBoard(new BoardImage(this)),
       match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
+    // Before the title tells screen readers anything of the window.
+    InstallMainWindowAccessible();
     setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());
+    // The client area fits around the two controls, and the player cannot resize it.
+    setFixedSize(BoardSide + ListWidth, BoardSide);
+
+    // Qt asks every new widget to polish itself once the event loop runs; the window waits until
+    // it is shown or rendered, which polishes it.
+    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// The controls and what they show are made when Qt polishes the window, before it is first shown
+// or rendered, rather than at creation: the program's first frame, the start-up dialog's, waits
+// for none of it.
+bool TfrmMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish) {
+        Guard([this] {
+            MakeControls();
+            // The task bars and window switchers show it larger than the dialogs' title bars.
+            setWindowIcon(AppIcon());
+            for (const StatusIcon icon :
+                 {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
+                imlChess.Add(DrawStatusIcon(icon));
+            }
+            lsvState->SetSmallImages(imlChess);
+            FormCreate();
+        });
+    }
+    return handled;
+}
+
+void TfrmMain::MakeControls() {
+    // In tab order: the status list is first, and has the focus when the window opens; Tab
+    // moves it to the board.
+    lsvState = new TListView(this);
+    imgChessBoard = new BoardImage(this);
 
     imgChessBoard->setObjectName(QStringLiteral("imgChessBoard"));
     imgChessBoard->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
@@ -49,38 +90,10 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
 
     lsvState->setObjectName(QStringLiteral("lsvState"));
     // As laid out; then fitted to the picture's height.
-    lsvState->setGeometry(400, 0, 163, 401);
+    lsvState->setGeometry(BoardSide, 0, ListWidth, BoardSide + 1);
     lsvState->setAccessibleName(QStringLiteral("状态"));
-    imgChessBoard->setGeometry(0, 0, 400, 400);
+    imgChessBoard->setGeometry(0, 0, BoardSide, BoardSide);
     lsvState->setGeometry(imgChessBoard->width(), 0, lsvState->width(), imgChessBoard->height());
-    // The client area fits around the two controls, and the player cannot resize it.
-    setFixedSize(imgChessBoard->geometry().united(lsvState->geometry()).size());
-
-    // Qt asks every new widget to polish itself once the event loop runs; the window and its
-    // controls wait until it is shown or rendered, which polishes them all.
-    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
-    for (QWidget* control : findChildren<QWidget*>()) {
-        QCoreApplication::removePostedEvents(control, QEvent::PolishRequest);
-    }
-}
-
-TfrmMain::~TfrmMain() = default;
-
-// What the window shows is made when Qt polishes it, before it is first shown or rendered, rather
-// than at creation: the program's first frame, the start-up dialog's, waits for none of it.
-bool TfrmMain::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Polish) {
-        Guard([this] {
-            for (const StatusIcon icon :
-                 {BlackStoneIcon, WhiteStoneIcon, NetworkIcon, WaitingIcon}) {
-                imlChess.Add(DrawStatusIcon(icon));
-            }
-            lsvState->SetSmallImages(imlChess);
-            FormCreate();
-        });
-    }
-    return handled;
 }
 
 void TfrmMain::FormCreate() {

@@ -44,7 +44,7 @@ signals:
     void Closed();
 
 protected:
-    // The polish, before the window is first shown or rendered, draws it.
+    // The polish, before the window is first shown or rendered, makes its controls and draws them.
     bool event(QEvent* event) override;
     // The first showing starts the match.
     void showEvent(QShowEvent* event) override;
@@ -53,16 +53,17 @@ protected:
 private:
     TfrmMain(MatchTransport* transport, QWidget* parent);
 
+    // Makes the two controls; the window's polish goes on to them.
+    void MakeControls();
     // Paints the empty board; runs once, when the window is polished, before it is first shown
     // or rendered and before any stone.
     void FormCreate();
     // Hands a press inside the 19 x 19 cells to match play; any button counts.
     void imgChessBoardMouseDown(Qt::MouseButton button, int x, int y);
 
-    // Children of the window, which deletes them. Made in tab order: the status list is first,
-    // and has the focus when the window opens; Tab moves it to the board.
-    TListView* lsvState;
-    BoardImage* imgChessBoard;
+    // Children of the window, which deletes them; made when it is polished.
+    TListView* lsvState = nullptr;
+    BoardImage* imgChessBoard = nullptr;
     // The status icons, indexed by StatusIcon; lsvState shows them.
     TImageList imlChess{16, 16};
 

@@ -7,7 +7,7 @@ class BoardImage;
 // by its column and row and what lies there ("(3,15) 黑子", "(4,15) 空位"). While the picture has
 // the focus, the cell under its cursor is the focused one.
 
-// Has Qt describe the main window and its board so; the board picture's constructor calls it.
+// Has Qt describe the main window and its board so; the constructors of both call it.
 void InstallMainWindowAccessible();
 
 // Tells screen readers that the cell's stone changed.

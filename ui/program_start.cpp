@@ -34,7 +34,10 @@ void SetUpApplication() {
     SetApplicationTitle(QString::fromUtf8(ProgramTitle));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QCoreApplication::setApplicationName(QStringLiteral("mozhu-gomoku"));
-    QApplication::setWindowIcon(AppIcon());
+    // Every window takes the application's icon when it is made, and on X11 each of its
+    // pictures goes to the window system: the dialogs' window managers show at most 48 pixels.
+    // The main window takes the larger ones when it is shown.
+    QApplication::setWindowIcon(AppIconUpTo(48));
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
     GuardTitleBarBoxes();

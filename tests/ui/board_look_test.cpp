@@ -32,8 +32,10 @@ QPalette DarkPalette() {
     return dark;
 }
 
-// The board's picture in the screen's pixels.
+// The board's picture in the screen's pixels; the window's controls are made when it is polished,
+// as it is before it is first shown or rendered.
 QImage ShownBoard(TfrmMain& window) {
+    window.ensurePolished();
     return window.findChild<TImage*>(QStringLiteral("imgChessBoard"))
         ->grab()
         .toImage()

@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ class LoginDialogTest : public QObject, LoginForms {
 
     // The games found on the local network: the test reports them as the browser does.
     TServiceBrowser& Browser() { return Find<TServiceBrowser>(Login(), "gameBrowser"); }
+    // Whether games are looked for; nothing looks for them before joining is first chosen.
+    bool Browsing() {
+        const auto* browser = Login().findChild<TServiceBrowser*>(QStringLiteral("gameBrowser"));
+        return browser != nullptr && browser->Browsing();
+    }
     void Found(const QString& name, const QString& target, int port = GamePort) {
         Browser().OnFound({name + QStringLiteral("@local"), name, target, port});
     }
@@ -146,6 +152,8 @@ private slots:
             QVERIFY2(!(flags & hint), "the title bar has a button");
         }
 
+        // The host field as it is once joining is chosen.
+        Join().click();
         struct Expected {
             const char* name;
             QRect geometry;
@@ -377,10 +385,11 @@ private slots:
     void enterInTheHostFieldActsAsOk() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QSignalSpy fieldSawTheKey(&Host(), &QLineEdit::returnPressed);
-
+        // The field is there once joining is chosen.
+        std::optional<QSignalSpy> fieldSawTheKey;
         RunLogin([&] {
             JoinAndType(QStringLiteral("peer"));
+            fieldSawTheKey.emplace(&Host(), &QLineEdit::returnPressed);
             QTest::keyClick(&Host(), Qt::Key(key), modifiers);
             QVERIFY(!Login().isVisible());
         });
@@ -388,7 +397,7 @@ private slots:
         QCOMPARE(frmMain_->Mode, 1);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("peer"));
         // The key was not consumed: the field still had its own handling of it.
-        QCOMPARE(fieldSawTheKey.count(), 1);
+        QCOMPARE(fieldSawTheKey->count(), 1);
     }
 
     // Enter confirms only in the host field; Esc closes nothing anywhere.
@@ -657,16 +666,16 @@ private slots:
     void gamesAreLookedForOnlyWhileJoiningIsChosen() {
         QFETCH(Way, way);
         RunLogin([&] {
-            QVERIFY(!Browser().Browsing());
+            QVERIFY(!Browsing());
             Click(Join());
-            QVERIFY(Browser().Browsing());
+            QVERIFY(Browsing());
             Click(Create());
-            QVERIFY(!Browser().Browsing());
+            QVERIFY(!Browsing());
             Click(Join());
-            QVERIFY(Browser().Browsing());
+            QVERIFY(Browsing());
             End(way);
         });
-        QVERIFY(!Browser().Browsing());
+        QVERIFY(!Browsing());
     }
 
     // Under the empty field every game found shows; typing keeps those that match, by name
@@ -721,9 +730,10 @@ private slots:
         QFETCH(int, downs);
         QFETCH(int, key);
         QFETCH(QString, host);
-        QSignalSpy fieldSawTheKey(&Host(), &QLineEdit::returnPressed);
+        std::optional<QSignalSpy> fieldSawTheKey;
         RunLogin([&] {
             Click(Join());
+            fieldSawTheKey.emplace(&Host(), &QLineEdit::returnPressed);
             Found(QStringLiteral("alpha"), QStringLiteral("alpha.local"));
             Found(QStringLiteral("beta"), QStringLiteral("beta.local"));
             QTRY_VERIFY(List().isVisible());
@@ -738,7 +748,7 @@ private slots:
         });
         QVERIFY(LoginOk);
         QCOMPARE(frmMain_->sockClient.Host(), host);
-        QCOMPARE(fieldSawTheKey.count(), 1);
+        QCOMPARE(fieldSawTheKey->count(), 1);
     }
 
     // Typing, or a game lost, that leaves nothing to offer closes the list; typing or a game

@@ -27,14 +27,21 @@ const QRgb kBoard = qRgb(45, 187, 234);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
+// The window's controls, made when it is polished, as it is before it is first shown or rendered.
+TImage& BoardControl(TfrmMain& window) {
+    window.ensurePolished();
+    return *window.findChild<TImage*>(QStringLiteral("imgChessBoard"));
+}
+
 QImage BoardPicture(TfrmMain& window) {
-    return window.findChild<TImage*>(QStringLiteral("imgChessBoard"))
-        ->grab()
+    return BoardControl(window)
+        .grab()
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
 
 TListView& StatusList(TfrmMain& window) {
+    window.ensurePolished();
     return *window.findChild<TListView*>(QStringLiteral("lsvState"));
 }
 
@@ -217,8 +224,7 @@ private slots:
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
-        QCOMPARE(window.findChild<TImage*>(QStringLiteral("imgChessBoard"))->geometry(),
-                 QRect(0, 0, 400, 400));
+        QCOMPARE(BoardControl(window).geometry(), QRect(0, 0, 400, 400));
         QCOMPARE(StatusList(window).geometry(), QRect(400, 0, 163, 400));
     }
 

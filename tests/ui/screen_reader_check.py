@@ -149,13 +149,19 @@ try:
     if app is None:
         sys.exit(1)
 
-    # The start-up dialog: the host field is named by its label.
+    # The start-up dialog: once joining is chosen, the host field is named by its label.
     dialog = wait_for(lambda: find(app, "dialog", "登录"), "the start-up dialog is read")
-    field = find(dialog, "text") if dialog else None
-    if field is None:
-        fail("the host field is read as a text field")
-    elif name(field) != "主机名称":
+    join = find(dialog, "radio button", "加入游戏") if dialog else None
+    if join is None or not join.do_action(0):
+        fail("加入游戏 is read as a radio button that can be pressed")
+    field = wait_for(lambda: find(dialog, "text"),
+                     "the host field is read as a text field") if dialog else None
+    if field is not None and name(field) != "主机名称":
         fail("the host field is read as %r, not 主机名称" % name(field))
+    # Back to creating a game.
+    create = find(dialog, "radio button", "建立游戏") if dialog else None
+    if create is None or not create.do_action(0):
+        fail("建立游戏 is read as a radio button that can be pressed")
 
     # 确定 as a screen reader presses it: the main window of a host opens.
     ok = find(dialog, "push button", "确定") if dialog else None
