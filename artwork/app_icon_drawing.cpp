@@ -20,11 +20,11 @@ struct Stone {
 
 // Small icons show a 3 x 3 cell view and larger ones 4 x 4, so that the stones stay big
 // enough to tell apart at every size.
-constexpr int kCellsSmall = 3;
-constexpr int kCellsLarge = 4;
-constexpr int kLargestSmallSize = 32;
-constexpr Stone kStonesSmall[] = {{1, 1, true}, {2, 1, false}, {2, 2, true}};
-constexpr Stone kStonesLarge[] = {
+constexpr int CellsSmall = 3;
+constexpr int CellsLarge = 4;
+constexpr int LargestSmallSize = 32;
+constexpr Stone StonesSmall[] = {{1, 1, true}, {2, 1, false}, {2, 2, true}};
+constexpr Stone StonesLarge[] = {
     {1, 1, true}, {2, 1, false}, {2, 2, true}, {1, 3, false}, {3, 3, true}};
 
 double Mix(double from, double to, double share) {
@@ -63,7 +63,7 @@ class IconPainter {
 public:
     explicit IconPainter(QImage& image)
         : size_(image.width()),
-          cells_(size_ <= kLargestSmallSize ? kCellsSmall : kCellsLarge),
+          cells_(size_ <= LargestSmallSize ? CellsSmall : CellsLarge),
           lineWidth_(std::max(1, int(std::lround(size_ / 48.0)))),
           margin_(std::max(1, int(std::lround(size_ / 16.0)))),
           board_(margin_, margin_, size_ - 2 * margin_, size_ - 2 * margin_),
@@ -101,12 +101,12 @@ public:
     }
 
     void DrawStones() {
-        if (cells_ == kCellsSmall) {
-            for (const Stone& stone : kStonesSmall) {
+        if (cells_ == CellsSmall) {
+            for (const Stone& stone : StonesSmall) {
                 DrawStone(stone);
             }
         } else {
-            for (const Stone& stone : kStonesLarge) {
+            for (const Stone& stone : StonesLarge) {
                 DrawStone(stone);
             }
         }
@@ -130,7 +130,7 @@ private:
         const QPointF centre(LineAt(stone.column), LineAt(stone.row));
         const double radius = pitch_ * 0.44;
         painter_.setPen(Qt::NoPen);
-        if (size_ > kLargestSmallSize) {
+        if (size_ > LargestSmallSize) {
             painter_.setBrush(QColor(40, 20, 5, 90));
             painter_.drawEllipse(centre + QPointF(radius, radius) * 0.16, radius, radius);
         }

@@ -13,8 +13,8 @@
 namespace {
 
 // Plain on the board's blue and on both colours of stones.
-const QColor kCursorColour(255, 0, 0);
-constexpr int kCursorWidth = 2;
+const QColor CursorColour(255, 0, 0);
+constexpr int CursorWidth = 2;
 
 }  // namespace
 
@@ -37,10 +37,10 @@ void BoardImage::paintEvent(QPaintEvent* event) {
         }
         const QRect box = CursorRect();
         const QRegion frame =
-            QRegion(box) - box.adjusted(kCursorWidth, kCursorWidth, -kCursorWidth, -kCursorWidth);
+            QRegion(box) - box.adjusted(CursorWidth, CursorWidth, -CursorWidth, -CursorWidth);
         QPainter painter(this);
         for (const QRect& part : frame) {
-            painter.fillRect(part, kCursorColour);
+            painter.fillRect(part, CursorColour);
         }
     });
 }
@@ -91,7 +91,7 @@ void BoardImage::focusOutEvent(QFocusEvent* event) {
 }
 
 QRect BoardImage::CursorRect() const {
-    return QRect(kPitch * column_ - kPitch / 2, kPitch * row_ - kPitch / 2, kPitch, kPitch);
+    return QRect(Pitch * column_ - Pitch / 2, Pitch * row_ - Pitch / 2, Pitch, Pitch);
 }
 
 void BoardImage::MoveCursor(int columns, int rows) {

@@ -21,7 +21,7 @@ class BoardImage : public TImage {
 public:
     // Pixels between neighbouring grid lines; the intersection of column c and row r lies at
     // (20c, 20r).
-    static constexpr int kPitch = 20;
+    static constexpr int Pitch = 20;
 
     explicit BoardImage(QWidget* parent = nullptr);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCells = Board::Size * Board::Size;
+constexpr int Cells = Board::Size * Board::Size;
 
 // Cells are numbered row by row from the top, from 0.
 int CellIndex(int column, int row) {
@@ -57,7 +57,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     // The box of the intersection's stone.
     QRect rect() const override {
-        constexpr int pitch = BoardImage::kPitch;
+        constexpr int pitch = BoardImage::Pitch;
         const QPoint centre(pitch * column_, pitch * row_);
         return QRect(board_->mapToGlobal(centre - QPoint(pitch / 2, pitch / 2)),
                      QSize(pitch, pitch));
@@ -98,9 +98,9 @@ public:
         : QAccessibleWidget(&board, QAccessible::Table),
           cells_([&board](int index) { return new BoardCellAccessible(board, index); }) {}
 
-    int childCount() const override { return kCells; }
+    int childCount() const override { return Cells; }
     QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < kCells ? cells_.At(index) : nullptr;
+        return index >= 0 && index < Cells ? cells_.At(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* cell = dynamic_cast<const BoardCellAccessible*>(child);
@@ -108,7 +108,7 @@ public:
     }
     // The cell whose stone's box holds the point.
     QAccessibleInterface* childAt(int x, int y) const override {
-        constexpr int pitch = BoardImage::kPitch;
+        constexpr int pitch = BoardImage::Pitch;
         const QPoint point = Picture().mapFromGlobal(QPoint(x, y)) + QPoint(pitch / 2, pitch / 2);
         const int column = point.x() / pitch;
         const int row = point.y() / pitch;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int IconSize = 16;
 
 // A stone filling the icon, lit from the light's side.
 void DrawStone(QPainter& painter, bool black, const QPointF& light, const QColor& rim) {
@@ -94,7 +94,7 @@ void DrawLightBulb(QPainter& painter) {
 }  // namespace
 
 QImage DrawStatusIcon(StatusIcon icon) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(IconSize, IconSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

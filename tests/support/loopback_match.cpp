@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int WaitMilliseconds = 20000;
 
 bool WaitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, kWaitMilliseconds);
+    return QTest::qWaitFor(done, WaitMilliseconds);
 }
 
 int PortOf(const sockaddr_storage& address) {

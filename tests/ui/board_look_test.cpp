@@ -13,8 +13,8 @@
 
 namespace {
 
-const QRgb kBoard = qRgb(45, 187, 234);
-const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb BoardRgb = qRgb(45, 187, 234);
+const QRgb BlackRgb = qRgb(0, 0, 0);
 
 // A dark colour scheme as desktops ship it: light text on dark grounds.
 QPalette DarkPalette() {
@@ -91,9 +91,9 @@ private slots:
                     continue;
                 }
                 const QRgb pixel = board.pixel(x, y);
-                if (pixel != kBoard) {
+                if (pixel != BoardRgb) {
                     ++ink;
-                    lowest = std::min(lowest, Contrast(pixel, kBoard));
+                    lowest = std::min(lowest, Contrast(pixel, BoardRgb));
                 }
             }
         }
@@ -113,8 +113,8 @@ private slots:
                 for (int across = Device(20 * i) - 2; across < Device(20 * i) + width + 2;
                      ++across) {
                     const bool line = across >= Device(20 * i) && across < Device(20 * i) + width;
-                    QCOMPARE(board.pixel(across, along), line ? kBlack : kBoard);
-                    QCOMPARE(board.pixel(along, across), line ? kBlack : kBoard);
+                    QCOMPARE(board.pixel(across, along), line ? BlackRgb : BoardRgb);
+                    QCOMPARE(board.pixel(along, across), line ? BlackRgb : BoardRgb);
                 }
             }
         }
@@ -134,7 +134,7 @@ private slots:
         for (int y = Device(190) - 2; y < Device(210) + 2; ++y) {
             for (int x = Device(190) - 2; x < Device(210) + 2; ++x) {
                 const double distance = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
-                const bool stone = board.pixel(x, y) == kBlack;
+                const bool stone = board.pixel(x, y) == BlackRgb;
                 const QString where = QStringLiteral("(%1, %2)").arg(x).arg(y);
                 if (distance <= radius - 0.5) {
                     QVERIFY2(stone, qPrintable(where));

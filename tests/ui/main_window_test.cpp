@@ -23,9 +23,9 @@
 
 namespace {
 
-const QRgb kBoard = qRgb(45, 187, 234);
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb BoardRgb = qRgb(45, 187, 234);
+const QRgb BlackRgb = qRgb(0, 0, 0);
+const QRgb WhiteRgb = qRgb(255, 255, 255);
 
 QImage BoardPicture(TfrmMain& window) {
     return window.findChild<TImage*>(QStringLiteral("imgChessBoard"))
@@ -95,25 +95,25 @@ private slots:
         const QImage board = BoardPicture(window);
         QCOMPARE(board.size(), QSize(400, 400));
         for (int i = 1; i <= 19; ++i) {
-            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), kBlack), 360);
-            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), kBlack), 360);
-            QCOMPARE(board.pixel(19, 20 * i), kBoard);
-            QCOMPARE(board.pixel(20 * i, 19), kBoard);
-            QCOMPARE(board.pixel(381, 20 * i), kBoard);
-            QCOMPARE(board.pixel(20 * i, 381), kBoard);
+            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), BlackRgb), 360);
+            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), BlackRgb), 360);
+            QCOMPARE(board.pixel(19, 20 * i), BoardRgb);
+            QCOMPARE(board.pixel(20 * i, 19), BoardRgb);
+            QCOMPARE(board.pixel(381, 20 * i), BoardRgb);
+            QCOMPARE(board.pixel(20 * i, 381), BoardRgb);
         }
-        QCOMPARE(board.pixel(380, 380), kBoard);
+        QCOMPARE(board.pixel(380, 380), BoardRgb);
         // Inside the grid, everything off the lines is board colour.
         for (int y = 21; y < 380; ++y) {
             for (int x = 21; x < 380; ++x) {
                 if (x % 20 != 0 && y % 20 != 0) {
-                    QCOMPARE(board.pixel(x, y), kBoard);
+                    QCOMPARE(board.pixel(x, y), BoardRgb);
                 }
             }
         }
         for (int i = 0; i < 400; ++i) {
-            QCOMPARE(board.pixel(i, 399), kBoard);
-            QCOMPARE(board.pixel(399, i), kBoard);
+            QCOMPARE(board.pixel(i, 399), BoardRgb);
+            QCOMPARE(board.pixel(399, i), BoardRgb);
         }
     }
 
@@ -125,7 +125,7 @@ private slots:
 
         QImage expected(400, 400, QImage::Format_RGB32);
         TCanvas canvas(expected);
-        canvas.SetBrushColor(QColor(kBoard));
+        canvas.SetBrushColor(QColor(BoardRgb));
         canvas.FillRect(0, 0, 400, 400);
         for (int i = 1; i <= 19; ++i) {
             canvas.TextOut(20 * i - 6, 5, QString::number(i));
@@ -137,7 +137,7 @@ private slots:
             for (int x = 0; x < 400; ++x) {
                 if (x < 20 || y < 20) {
                     QCOMPARE(board.pixel(x, y), expected.pixel(x, y));
-                    QVERIFY(board.pixel(x, y) == kBoard || board.pixel(x, y) == ink);
+                    QVERIFY(board.pixel(x, y) == BoardRgb || board.pixel(x, y) == ink);
                     inkAbove += y < 20 && board.pixel(x, y) == ink;
                 }
             }
@@ -149,8 +149,8 @@ private slots:
             QVERIFY(Count(board, QRect(QPoint(0, 20 * i - 6), QPoint(19, 20 * i + 9)), ink) > 0);
         }
         for (int i = 20; i < 380; ++i) {
-            QVERIFY2(board.pixel(i, 19) == kBoard, qPrintable(QString::number(i)));
-            QVERIFY2(board.pixel(19, i) == kBoard, qPrintable(QString::number(i)));
+            QVERIFY2(board.pixel(i, 19) == BoardRgb, qPrintable(QString::number(i)));
+            QVERIFY2(board.pixel(19, i) == BoardRgb, qPrintable(QString::number(i)));
         }
     }
 
@@ -161,14 +161,14 @@ private slots:
         const QImage empty = BoardPicture(window);
         window.DrawStone(1, 1, White);
         QImage board = BoardPicture(window);
-        QCOMPARE(Extent(board, board.rect(), kWhite), QRect(QPoint(10, 10), QPoint(29, 29)));
-        const int whiteDisc = Count(board, board.rect(), kWhite);
+        QCOMPARE(Extent(board, board.rect(), WhiteRgb), QRect(QPoint(10, 10), QPoint(29, 29)));
+        const int whiteDisc = Count(board, board.rect(), WhiteRgb);
         // Ink of the labels "1" above column 1 and left of row 1 is painted over.
         int labelInkCovered = 0;
         for (int y = 10; y < 30; ++y) {
             for (int x = 10; x < 30; ++x) {
                 labelInkCovered += (x < 20 || y < 20) && x % 20 != 0 && y % 20 != 0 &&
-                                   empty.pixel(x, y) == kBlack && board.pixel(x, y) == kWhite;
+                                   empty.pixel(x, y) == BlackRgb && board.pixel(x, y) == WhiteRgb;
             }
         }
         QVERIFY(labelInkCovered > 0);
@@ -176,19 +176,19 @@ private slots:
         window.DrawStone(2, 1, Black);
         window.DrawStone(1, 2, Black);
         board = BoardPicture(window);
-        QCOMPARE(Count(board, board.rect(), kWhite), whiteDisc);
-        QCOMPARE(board.pixel(29, 19), kWhite);
-        QCOMPARE(board.pixel(30, 19), kBlack);
-        QCOMPARE(board.pixel(19, 29), kWhite);
-        QCOMPARE(board.pixel(19, 30), kBlack);
+        QCOMPARE(Count(board, board.rect(), WhiteRgb), whiteDisc);
+        QCOMPARE(board.pixel(29, 19), WhiteRgb);
+        QCOMPARE(board.pixel(30, 19), BlackRgb);
+        QCOMPARE(board.pixel(19, 29), WhiteRgb);
+        QCOMPARE(board.pixel(19, 30), BlackRgb);
         // Just outside the black disc at (2, 1), on neither a line nor a label.
-        QCOMPARE(board.pixel(50, 19), kBoard);
-        QCOMPARE(board.pixel(41, 30), kBoard);
-        QCOMPARE(board.pixel(49, 19), kBlack);
+        QCOMPARE(board.pixel(50, 19), BoardRgb);
+        QCOMPARE(board.pixel(41, 30), BoardRgb);
+        QCOMPARE(board.pixel(49, 19), BlackRgb);
 
         window.DrawStone(19, 19, White);
         board = BoardPicture(window);
-        QCOMPARE(Extent(board, QRect(QPoint(300, 300), QPoint(399, 399)), kWhite),
+        QCOMPARE(Extent(board, QRect(QPoint(300, 300), QPoint(399, 399)), WhiteRgb),
                  QRect(QPoint(370, 370), QPoint(389, 389)));
     }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kCaptionLeft = 8;
+constexpr int CaptionLeft = 8;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void TGroupBox::paintEvent(QPaintEvent*) {
         painter.drawRect(shadow);
 
         const QFontMetrics metrics(font());
-        const QRect caption(kCaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
+        const QRect caption(CaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
         painter.fillRect(caption, colours.color(QPalette::Window));
         painter.setPen(colours.color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());

@@ -19,7 +19,7 @@
 namespace {
 
 // About a frame of the screen.
-constexpr int kRangeDelayMilliseconds = 16;
+constexpr int RangeDelayMilliseconds = 16;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
     rangeLater_.setSingleShot(true);
-    rangeLater_.setInterval(kRangeDelayMilliseconds);
+    rangeLater_.setInterval(RangeDelayMilliseconds);
     connect(&rangeLater_, &QTimer::timeout, this,
             [this] { Guard([this] { UpdateScrollRange(); }); });
 }

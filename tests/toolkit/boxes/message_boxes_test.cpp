@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("墨竹网络五子棋");
+const QString Title = QStringLiteral("墨竹网络五子棋");
 
 // What a box showed while it was up.
 struct ShownBox {
@@ -107,7 +107,7 @@ class MessageBoxesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationTitle(kTitle); }
+    void initTestCase() { SetApplicationTitle(Title); }
 
     void noticeIsAPlainBoxThatEnterEscapeAndTheCloseBoxDismiss_data() {
         QTest::addColumn<std::function<void(QMessageBox&)>>("dismiss");
@@ -124,7 +124,7 @@ private slots:
         QFETCH(std::function<void(QMessageBox&)>, dismiss);
         const QString text = QStringLiteral("没有连接，不能行棋。");
         const ShownBox shown = WhileUp([&] { ShowNotice(text); }, dismiss);
-        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.title, Title);
         QCOMPARE(shown.icon, QMessageBox::NoIcon);
         QCOMPARE(shown.text, text);
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
@@ -138,7 +138,7 @@ private slots:
         const ShownBox shown =
             WhileUp([] { ShowErrorReport(QStringLiteral("No address specified")); },
                     [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.title, Title);
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.text, QStringLiteral("No address specified."));
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
@@ -180,7 +180,7 @@ private slots:
                                 .arg(offset.y())));
 
         const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-        const int captionNeeds = title.horizontalAdvance(kTitle) + 4 * title.height();
+        const int captionNeeds = title.horizontalAdvance(Title) + 4 * title.height();
         QVERIFY2(shown.frame.width() >= captionNeeds,
                  qPrintable(QStringLiteral("%1 wide, the caption needs %2")
                                 .arg(shown.frame.width())

@@ -10,13 +10,13 @@
 
 namespace {
 
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb WhiteRgb = qRgb(255, 255, 255);
+const QRgb RedRgb = qRgb(255, 0, 0);
+const QRgb BlueRgb = qRgb(0, 0, 255);
 
 QImage WhiteImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(kWhite);
+    image.fill(WhiteRgb);
     return image;
 }
 
@@ -53,21 +53,21 @@ private slots:
     void fillRectLeavesOutRightAndBottomEdges() {
         QImage image = WhiteImage(10, 10);
         TCanvas canvas(image);
-        canvas.SetBrushColor(kRed);
+        canvas.SetBrushColor(RedRgb);
         canvas.FillRect(2, 3, 6, 8);
-        QCOMPARE(ExtentOfAllBut(image, kWhite), QRect(QPoint(2, 3), QPoint(5, 7)));
-        QCOMPARE(ColoursIn(image, QRect(QPoint(2, 3), QPoint(5, 7))), QSet<QRgb>{kRed});
+        QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(2, 3), QPoint(5, 7)));
+        QCOMPARE(ColoursIn(image, QRect(QPoint(2, 3), QPoint(5, 7))), QSet<QRgb>{RedRgb});
 
         // Clipped to the image, without touching memory around it.
         canvas.FillRect(-5, -5, 15, 15);
-        QCOMPARE(ColoursIn(image, image.rect()), QSet<QRgb>{kRed});
+        QCOMPARE(ColoursIn(image, image.rect()), QSet<QRgb>{RedRgb});
     }
 
     // A line leaves out its end pixel and the next line starts from that end point.
     void lineLeavesOutItsLastPixelAndMovesThePen() {
         QImage image = WhiteImage(10, 10);
         TCanvas canvas(image);
-        canvas.SetPenColor(kRed);
+        canvas.SetPenColor(RedRgb);
         canvas.MoveTo(1, 1);
         canvas.LineTo(5, 1);
         canvas.LineTo(5, 4);
@@ -78,7 +78,7 @@ private slots:
         for (const QPoint p :
              {QPoint(1, 1), QPoint(2, 1), QPoint(3, 1), QPoint(4, 1), QPoint(5, 1), QPoint(5, 2),
               QPoint(5, 3), QPoint(8, 8), QPoint(7, 8), QPoint(6, 8), QPoint(5, 8)}) {
-            expected.setPixel(p, kRed);
+            expected.setPixel(p, RedRgb);
         }
         QCOMPARE(image, expected);
     }
@@ -100,14 +100,14 @@ private slots:
     void ellipseFillsItsBoxExcludingRightAndBottomEdges() {
         QImage image = WhiteImage(60, 40);
         TCanvas canvas(image);
-        canvas.SetPenColor(kRed);
-        canvas.SetBrushColor(kRed);
+        canvas.SetPenColor(RedRgb);
+        canvas.SetBrushColor(RedRgb);
         canvas.Ellipse(10, 10, 30, 30);
-        QCOMPARE(ExtentOfAllBut(image, kWhite), QRect(QPoint(10, 10), QPoint(29, 29)));
+        QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(10, 10), QPoint(29, 29)));
 
         const QImage alone = image;
-        canvas.SetPenColor(kBlue);
-        canvas.SetBrushColor(kBlue);
+        canvas.SetPenColor(BlueRgb);
+        canvas.SetBrushColor(BlueRgb);
         canvas.Ellipse(30, 10, 50, 30);
         // Not one pixel of the first disc was painted over, and the two meet on the middle lines.
         for (int y = 0; y < image.height(); ++y) {
@@ -115,9 +115,9 @@ private slots:
                 QCOMPARE(image.pixel(x, y), alone.pixel(x, y));
             }
         }
-        QCOMPARE(image.pixel(29, 19), kRed);
-        QCOMPARE(image.pixel(30, 19), kBlue);
-        QCOMPARE(ExtentOfAllBut(image, kWhite), QRect(QPoint(10, 10), QPoint(49, 29)));
+        QCOMPARE(image.pixel(29, 19), RedRgb);
+        QCOMPARE(image.pixel(30, 19), BlueRgb);
+        QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(10, 10), QPoint(49, 29)));
     }
 
     // Round and symmetric: every pixel whose centre lies within 9.5 pixels of the box's centre
@@ -125,24 +125,24 @@ private slots:
     void twentyPixelDiscIsRoundAndSymmetric() {
         QImage image = WhiteImage(20, 20);
         TCanvas canvas(image);
-        canvas.SetBrushColor(kRed);
-        canvas.SetPenColor(kRed);
+        canvas.SetBrushColor(RedRgb);
+        canvas.SetPenColor(RedRgb);
         canvas.Ellipse(0, 0, 20, 20);
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 20; ++x) {
                 const double dx = x + 0.5 - 10;
                 const double dy = y + 0.5 - 10;
                 const double distance = std::sqrt(dx * dx + dy * dy);
-                const bool painted = image.pixel(x, y) == kRed;
+                const bool painted = image.pixel(x, y) == RedRgb;
                 if (distance <= 9.5) {
                     QVERIFY2(painted, qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
                 }
                 if (distance > 10) {
                     QVERIFY2(!painted, qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
                 }
-                QCOMPARE(painted, image.pixel(19 - x, y) == kRed);
-                QCOMPARE(painted, image.pixel(x, 19 - y) == kRed);
-                QCOMPARE(painted, image.pixel(y, x) == kRed);
+                QCOMPARE(painted, image.pixel(19 - x, y) == RedRgb);
+                QCOMPARE(painted, image.pixel(x, 19 - y) == RedRgb);
+                QCOMPARE(painted, image.pixel(y, x) == RedRgb);
             }
         }
     }
@@ -151,12 +151,12 @@ private slots:
     void ellipseRimTakesThePenAndInsideTheBrush() {
         QImage image = WhiteImage(40, 30);
         TCanvas canvas(image);
-        canvas.SetPenColor(kRed);
-        canvas.SetBrushColor(kBlue);
+        canvas.SetPenColor(RedRgb);
+        canvas.SetBrushColor(BlueRgb);
         canvas.Ellipse(5, 5, 35, 25);  // a wide ellipse, 30 x 20
-        QCOMPARE(ExtentOfAllBut(image, kWhite), QRect(QPoint(5, 5), QPoint(34, 24)));
+        QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(5, 5), QPoint(34, 24)));
         auto inside = [&](int x, int y) {
-            return image.rect().contains(x, y) && image.pixel(x, y) != kWhite;
+            return image.rect().contains(x, y) && image.pixel(x, y) != WhiteRgb;
         };
         int rim = 0;
         int fill = 0;
@@ -167,7 +167,7 @@ private slots:
                 }
                 const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
                                   !inside(x, y + 1);
-                QCOMPARE(image.pixel(x, y), edge ? kRed : kBlue);
+                QCOMPARE(image.pixel(x, y), edge ? RedRgb : BlueRgb);
                 ++(edge ? rim : fill);
             }
         }
@@ -180,7 +180,7 @@ private slots:
         TCanvas canvas(image);
         canvas.Ellipse(5, 5, 5, 9);
         canvas.Ellipse(2, 6, 8, 6);
-        QCOMPARE(ExtentOfAllBut(image, kWhite), QRect());
+        QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect());
     }
 
     // Text stands on a solid box of the brush colour whose top-left corner is the given point,
@@ -188,27 +188,27 @@ private slots:
     void textOutWritesOnABrushBoxAtItsTopLeft() {
         QImage image = WhiteImage(60, 40);
         TCanvas canvas(image);
-        canvas.SetBrushColor(kRed);
+        canvas.SetBrushColor(RedRgb);
         canvas.TextOut(7, 5, QStringLiteral("19"));
 
-        const QRect box = ExtentOfAllBut(image, kWhite);
+        const QRect box = ExtentOfAllBut(image, WhiteRgb);
         QCOMPARE(box.topLeft(), QPoint(7, 5));
         QVERIFY2(box.height() >= 11 && box.height() <= 15,
                  qPrintable(QString::number(box.height())));
         QVERIFY2(box.width() >= 10 && box.width() <= 16, qPrintable(QString::number(box.width())));
         const QRgb ink = QGuiApplication::palette().color(QPalette::WindowText).rgb();
-        QCOMPARE(ColoursIn(image, box), (QSet<QRgb>{kRed, ink}));
+        QCOMPARE(ColoursIn(image, box), (QSet<QRgb>{RedRgb, ink}));
 
         // The glyphs of digits 11 pixels high: their ink is at most 11 pixels tall.
         QImage inkOnly = image.copy(box);
         for (int y = 0; y < inkOnly.height(); ++y) {
             for (int x = 0; x < inkOnly.width(); ++x) {
-                if (inkOnly.pixel(x, y) == kRed) {
-                    inkOnly.setPixel(x, y, kWhite);
+                if (inkOnly.pixel(x, y) == RedRgb) {
+                    inkOnly.setPixel(x, y, WhiteRgb);
                 }
             }
         }
-        const QRect glyphs = ExtentOfAllBut(inkOnly, kWhite);
+        const QRect glyphs = ExtentOfAllBut(inkOnly, WhiteRgb);
         QVERIFY2(glyphs.height() >= 6 && glyphs.height() <= 11,
                  qPrintable(QString::number(glyphs.height())));
     }
@@ -254,8 +254,8 @@ private slots:
             QImage image(30, 30, QImage::Format_RGB32);
             image.fill(ground);
             TCanvas canvas(image);
-            canvas.SetBrushColor(kRed);
-            canvas.SetPenColor(kBlue);
+            canvas.SetBrushColor(RedRgb);
+            canvas.SetPenColor(BlueRgb);
             std::vector<QRect> reports;
             canvas.OnChange = [&reports](const QRect& changed) { reports.push_back(changed); };
             test.draw(canvas);

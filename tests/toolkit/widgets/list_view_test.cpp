@@ -16,11 +16,11 @@
 namespace {
 
 // One plain colour for each picture, so that a picture can be found on the screen.
-const std::vector<QColor> kPictureColours = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
+const std::vector<QColor> PictureColours = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
 
 TImageList Pictures() {
     TImageList pictures(16, 16);
-    for (const QColor& colour : kPictureColours) {
+    for (const QColor& colour : PictureColours) {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(colour);
         pictures.Add(image);
@@ -73,7 +73,7 @@ QImage OnScreen(QWidget& widget) {
 // Whether the line shows the picture of `index`: a whole 16 x 16 square of its colour.
 bool LineShowsPicture(TListView& list, int line, int index) {
     const QImage shown = list.viewport()->grab(list.LineRect(line)).toImage();
-    const QRgb colour = kPictureColours[std::size_t(index)].rgb();
+    const QRgb colour = PictureColours[std::size_t(index)].rgb();
     for (int top = 0; top + 16 <= shown.height(); ++top) {
         for (int left = 0; left + 16 <= shown.width(); ++left) {
             bool whole = true;
