@@ -29,8 +29,8 @@ QByteArray EncodePng(const QImage& image) {
     return png;
 }
 
-// A bitmap as icon files hold it: a header whose height counts the colour rows and the mask
-// rows together, the colours bottom row first as blue, green, red, alpha, then the mask, one
+// A bitmap as icon files hold it: a header whose height counts the color rows and the mask
+// rows together, the colors bottom row first as blue, green, red, alpha, then the mask, one
 // bit a pixel (set where the pixel is transparent) in rows padded to four bytes.
 QByteArray EncodeBitmap(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);

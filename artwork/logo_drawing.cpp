@@ -63,13 +63,13 @@ void DrawGrid(QPainter& painter) {
 
 // A stone on the intersection, lit from the top left, with a soft shadow on the wood.
 void DrawStone(QPainter& painter, int column, int row, bool black) {
-    const QPointF centre(FirstColumn + column * Pitch + 0.5, FirstRow + row * Pitch + 0.5);
+    const QPointF center(FirstColumn + column * Pitch + 0.5, FirstRow + row * Pitch + 0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 20, 5, 90));
-    painter.drawEllipse(centre + QPointF(1.2, 1.4), StoneRadius, StoneRadius);
+    painter.drawEllipse(center + QPointF(1.2, 1.4), StoneRadius, StoneRadius);
 
-    painter.setBrush(StoneShade(centre, StoneRadius, black));
-    painter.drawEllipse(centre, StoneRadius, StoneRadius);
+    painter.setBrush(StoneShade(center, StoneRadius, black));
+    painter.drawEllipse(center, StoneRadius, StoneRadius);
 }
 
 const QString Title = QString::fromUtf8(ProgramTitle);

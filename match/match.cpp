@@ -221,7 +221,7 @@ bool Match::ApplyNextMove() {
 }
 
 void Match::ApplyRemoteMove(const std::string& text) {
-    const CellValue colour = sides_.opponent;
+    const CellValue color = sides_.opponent;
     const Move move = DecodeMove(text);
     if (!Board::Contains(move.column, move.row)) {
         throw RefusedMove(move, "is outside the board");
@@ -231,7 +231,7 @@ void Match::ApplyRemoteMove(const std::string& text) {
         throw RefusedMove(move, "is out of turn");
     }
     const CellValue held = board_.CellAt(move.column, move.row);
-    if (held == colour) {
+    if (held == color) {
         throw RefusedMove(move, "lands on the sender's own stone");
     }
     ++state_.ReceivedMoves;
@@ -241,10 +241,10 @@ void Match::ApplyRemoteMove(const std::string& text) {
         SettleSameCell(move.column, move.row);
         return;
     }
-    window_.DrawStone(move.column, move.row, colour);
-    board_.SetCell(move.column, move.row, colour);
+    window_.DrawStone(move.column, move.row, color);
+    board_.SetCell(move.column, move.row, color);
     AddMoveLine(move.column, move.row, sides_.opponentIcon);
-    EndAfterReceived(board_.HasFive(colour), false);
+    EndAfterReceived(board_.HasFive(color), false);
 }
 
 // Each copy settles it from what it holds, and both alike: the host's black stone stands, and

@@ -61,7 +61,7 @@ public:
     const Board& GetBoard() const { return board_; }
 
 private:
-    // The colours and icons of the two sides, as the role gives them.
+    // The colors and icons of the two sides, as the role gives them.
     struct Sides {
         CellValue own;
         StatusIcon ownIcon;

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Plain on the board's blue and on both colours of stones.
-const QColor CursorColour(255, 0, 0);
+// Plain on the board's blue and on both colors of stones.
+const QColor CursorColor(255, 0, 0);
 constexpr int CursorWidth = 2;
 
 }  // namespace
@@ -40,7 +40,7 @@ void BoardImage::paintEvent(QPaintEvent* event) {
             QRegion(box) - box.adjusted(CursorWidth, CursorWidth, -CursorWidth, -CursorWidth);
         QPainter painter(this);
         for (const QRect& part : frame) {
-            painter.fillRect(part, CursorColour);
+            painter.fillRect(part, CursorColor);
         }
     });
 }

@@ -19,7 +19,7 @@ class BoardImage : public TImage {
     Q_OBJECT
 
 public:
-    // Pixels between neighbouring grid lines; the intersection of column c and row r lies at
+    // Pixels between neighboring grid lines; the intersection of column c and row r lies at
     // (20c, 20r).
     static constexpr int Pitch = 20;
 

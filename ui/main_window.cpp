@@ -18,7 +18,7 @@
 
 namespace {
 
-const QColor BoardColour(45, 187, 234);
+const QColor BoardColor(45, 187, 234);
 constexpr int Pitch = BoardImage::Pitch;
 constexpr int StoneRadius = 10;
 
@@ -85,10 +85,10 @@ bool TfrmMain::event(QEvent* event) {
 
 void TfrmMain::FormCreate() {
     TCanvas& canvas = imgChessBoard->Canvas();
-    canvas.SetBrushColor(BoardColour);
+    canvas.SetBrushColor(BoardColor);
     canvas.FillRect(0, 0, imgChessBoard->width(), imgChessBoard->height());
     canvas.SetPenColor(Qt::black);
-    // The labels stand on the board's own colour, not the theme's: the window-text colour of a
+    // The labels stand on the board's own color, not the theme's: the window-text color of a
     // dark theme is as light as the board.
     canvas.SetFontColor(Qt::black);
     const int last = Pitch * Board::Size;

@@ -58,8 +58,8 @@ public:
     // The box of the intersection's stone.
     QRect rect() const override {
         constexpr int pitch = BoardImage::Pitch;
-        const QPoint centre(pitch * column_, pitch * row_);
-        return QRect(board_->mapToGlobal(centre - QPoint(pitch / 2, pitch / 2)),
+        const QPoint center(pitch * column_, pitch * row_);
+        return QRect(board_->mapToGlobal(center - QPoint(pitch / 2, pitch / 2)),
                      QSize(pitch, pitch));
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }

@@ -208,7 +208,7 @@ private slots:
     }
 
     // The captions and the typed host name are drawn in solid ink, as the platform draws its
-    // 12-pixel face from bitmap strikes: antialiased, the strokes are mostly grey.
+    // 12-pixel face from bitmap strikes: antialiased, the strokes are mostly gray.
     void textsAreDrawnInSolidInk() {
         RunLogin([this] {
             JoinAndType(QStringLiteral("localhost"));
@@ -259,7 +259,7 @@ private slots:
             JoinAndType(QStringLiteral("host"));
             const QImage group = Server().grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QRgb line = Server().palette().color(QPalette::Dark).rgb();
-            // The frame's lines: the rows and columns that are mostly of the line colour.
+            // The frame's lines: the rows and columns that are mostly of the line color.
             const auto lineAlong = [&](int length, const auto& pixel) {
                 int count = 0;
                 for (int i = 0; i < length; ++i) {
@@ -279,7 +279,7 @@ private slots:
                     columns.push_back(x);
                 }
             }
-            QVERIFY2(rows.size() >= 2 && columns.size() >= 2, "no frame of the line colour");
+            QVERIFY2(rows.size() >= 2 && columns.size() >= 2, "no frame of the line color");
             const int top = rows.front();
             const int bottom = rows.back();
             const int left = columns.front();
@@ -332,9 +332,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), &Create());
             QVERIFY(!Server().isVisible());
-            const QPoint centre = Login().frameGeometry().center();
-            const QPoint screenCentre = Login().screen()->availableGeometry().center();
-            QVERIFY((centre - screenCentre).manhattanLength() <= 2);
+            const QPoint center = Login().frameGeometry().center();
+            const QPoint screenCenter = Login().screen()->availableGeometry().center();
+            QVERIFY((center - screenCenter).manhattanLength() <= 2);
             Click(Button("spbExit"));
         });
     }

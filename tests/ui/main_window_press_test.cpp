@@ -42,12 +42,12 @@ QImage Shown(QWidget& widget) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The pixels of the area that have the colour.
-int Count(const QImage& image, const QRect& area, QRgb colour) {
+// The pixels of the area that have the color.
+int Count(const QImage& image, const QRect& area, QRgb color) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            count += image.pixel(x, y) == colour;
+            count += image.pixel(x, y) == color;
         }
     }
     return count;

@@ -55,7 +55,7 @@ bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
     return false;
 }
 
-// The pixels of the area that have the colour.
+// The pixels of the area that have the color.
 int Count(const QImage& image, const QRect& area, QRgb color) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -89,7 +89,7 @@ private slots:
     void init() { capture_.reports.clear(); }
 
     // Every grid line starts on 20 and stops one pixel short of 380, so (380, 380) keeps
-    // the board colour; between the lines the board colour shows.
+    // the board color; between the lines the board color shows.
     void gridLinesLeaveOutTheirEndPixel() {
         TfrmMain window;
         const QImage board = BoardPicture(window);
@@ -103,7 +103,7 @@ private slots:
             QCOMPARE(board.pixel(20 * i, 381), BoardRgb);
         }
         QCOMPARE(board.pixel(380, 380), BoardRgb);
-        // Inside the grid, everything off the lines is board colour.
+        // Inside the grid, everything off the lines is board color.
         for (int y = 21; y < 380; ++y) {
             for (int x = 21; x < 380; ++x) {
                 if (x % 20 != 0 && y % 20 != 0) {
@@ -118,8 +118,8 @@ private slots:
     }
 
     // The margins above and left of the grid hold exactly the numbers 1 to 19, written with the
-    // canvas font at (20i - 6, 5) and (2, 20i - 6) on boxes of board colour.
-    void numberLabelsStandAtTheirPlacesOnBoardColour() {
+    // canvas font at (20i - 6, 5) and (2, 20i - 6) on boxes of board color.
+    void numberLabelsStandAtTheirPlacesOnBoardColor() {
         TfrmMain window;
         const QImage board = BoardPicture(window);
 
@@ -155,8 +155,8 @@ private slots:
     }
 
     // A stone is a disc 20 pixels across on its intersection, drawn over the lines and the
-    // labels in row and column 1; stones of neighbouring intersections touch, never overlap.
-    void stonesCoverTheirBoxAndTouchTheirNeighbours() {
+    // labels in row and column 1; stones of neighboring intersections touch, never overlap.
+    void stonesCoverTheirBoxAndTouchTheirNeighbors() {
         TfrmMain window;
         const QImage empty = BoardPicture(window);
         window.DrawStone(1, 1, White);
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(LineShowsIcon(StatusList(early), 0, BlackStoneIcon));
     }
 
-    void windowHasAFixedClientAreaAndNoMaximiseBox() {
+    void windowHasAFixedClientAreaAndNoMaximizeBox() {
         TfrmMain window;
         QCOMPARE(window.windowTitle(), QStringLiteral("墨竹网络五子棋"));
         QCOMPARE(window.size(), QSize(563, 400));
@@ -375,9 +375,9 @@ private slots:
         QCOMPARE(list.ImageIndex(0), int(BlackStoneIcon));
     }
 
-    // The first showing starts the match once, centred on the screen; a later showing does not
+    // The first showing starts the match once, centered on the screen; a later showing does not
     // start it again.
-    void firstShowingStartsTheMatchOnceAndCentresTheWindow() {
+    void firstShowingStartsTheMatchOnceAndCentersTheWindow() {
         TfrmMain window;
         window.Mode = 1;  // a guest without a host name: the match reports it at once
         window.show();

@@ -22,9 +22,9 @@ namespace {
 
 // The width that the caption takes in a title bar: its text in the title font that the window
 // system reports, beside the four squares that a title bar holds besides it (the window icon
-// and the minimise, maximise and close boxes; a window manager may draw them all), each about
+// and the minimize, maximize and close boxes; a window manager may draw them all), each about
 // as wide as the bar is high. On Wayland Qt draws the title bar itself: the caption in the
-// application's face at 14 pixels, centred on the whole bar between the icon on one side and
+// application's face at 14 pixels, centered on the whole bar between the icon on one side and
 // the three boxes on the other, so the three boxes' room is kept on both sides.
 int CaptionWidth(const QMessageBox& box) {
     QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
@@ -60,7 +60,7 @@ QScreen* ProgramScreen(const QWidget& box) {
 }
 
 // QMessageBox measures itself for its text when it is shown, after its position was chosen
-// from the size it had before: the box is widened before it measures and centred each time its
+// from the size it had before: the box is widened before it measures and centered each time its
 // size changes while it is shown, which it does before it reaches the screen.
 class BoxFit : public QObject {
 public:
@@ -73,7 +73,7 @@ public:
                 if (event->type() == QEvent::Show) {
                     WidenForCaption();
                 }
-                CentreFrameOn(box_, ProgramScreen(box_)->availableGeometry());
+                CenterFrameOn(box_, ProgramScreen(box_)->availableGeometry());
             });
         }
         return false;
@@ -103,7 +103,7 @@ void FitMessageBox(QMessageBox& box) {
     // The system's message face of the platform the windows were made for.
     box.setFont(SongFace(12));
     new BoxFit(box);
-    KeepCentredAsFramed(box);
+    KeepCenteredAsFramed(box);
     // A Wayland compositor places the windows itself: told whose notice the box is, one that
     // places dialogs over their windows shows it over the window that asked for it.
     if (OnWayland()) {

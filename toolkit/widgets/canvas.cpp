@@ -110,7 +110,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const std::int64_t width = Device(right) - boxLeft;
     const std::int64_t height = Device(bottom) - boxTop;
     const std::int64_t rim = std::max(1, Device(1) - Device(0));
-    // A pixel belongs to the ellipse when its centre does. Measured from the centre of the
+    // A pixel belongs to the ellipse when its center does. Measured from the center of the
     // box in half pixels, column i and line j of the box lie at px = 2i + 1 - width and
     // py = 2j + 1 - height, inside when px^2 * height^2 + py^2 * width^2 <= width^2 * height^2.
     // inset[j + rim] counts the pixels of line j left (and, by symmetry, right) of the ellipse;

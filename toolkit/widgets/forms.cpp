@@ -11,8 +11,8 @@
 #include "toolkit/widgets/window_frame.h"
 
 void CenterOnScreen(QWidget& window) {
-    CentreFrameOn(window, window.screen()->availableGeometry());
-    KeepCentredAsFramed(window);
+    CenterFrameOn(window, window.screen()->availableGeometry());
+    KeepCenteredAsFramed(window);
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,

@@ -81,7 +81,7 @@ QRect TListView::LineRect(int line) const {
 
 void TListView::paintEvent(QPaintEvent* event) {
     Guard([&] {
-        // The viewport has filled the region with the base colour already.
+        // The viewport has filled the region with the base color already.
         const QRegion& region = event->region();
         const QRect bounds = region.boundingRect();
         const int first = TopLine() + std::max(bounds.top(), 0) / LineHeight();

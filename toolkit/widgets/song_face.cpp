@@ -11,7 +11,7 @@ QFont SongFace(int pixelSize) {
                                       : QStringLiteral("AR PL UMing CN");
     QFont font(family);
     font.setPixelSize(pixelSize);
-    // Greyscale antialiasing leaves a 12-pixel Ming stroke faint grey; the strikes are solid.
+    // Grayscale antialiasing leaves a 12-pixel Ming stroke faint gray; the strikes are solid.
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }

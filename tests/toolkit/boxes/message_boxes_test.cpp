@@ -147,7 +147,7 @@ private slots:
         QVERIFY(shown.dismissed);
     }
 
-    // As the platform's message box sits and reads: its frame centred on the screen once it
+    // As the platform's message box sits and reads: its frame centered on the screen once it
     // has its final size; wide enough for the caption in a title bar (the caption in the title
     // font that the window system reports, beside the window icon and three boxes, each about
     // as wide as the bar is high) and for its text on one line and its button; the text in
@@ -171,7 +171,7 @@ private slots:
 
         const QPoint offset = shown.frame.center() - shown.screen.center();
         QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
-                 qPrintable(QStringLiteral("%1 x %2 at %3,%4: %5,%6 off the centre")
+                 qPrintable(QStringLiteral("%1 x %2 at %3,%4: %5,%6 off the center")
                                 .arg(shown.frame.width())
                                 .arg(shown.frame.height())
                                 .arg(shown.frame.left())

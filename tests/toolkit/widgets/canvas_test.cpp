@@ -20,7 +20,7 @@ QImage WhiteImage(int width, int height) {
     return image;
 }
 
-// The smallest rectangle around the pixels that are not the colour; null when there are none.
+// The smallest rectangle around the pixels that are not the color; null when there are none.
 QRect ExtentOfAllBut(const QImage& image, QRgb color) {
     QRect extent;
     for (int y = 0; y < image.height(); ++y) {
@@ -33,14 +33,14 @@ QRect ExtentOfAllBut(const QImage& image, QRgb color) {
     return extent;
 }
 
-QSet<QRgb> ColoursIn(const QImage& image, const QRect& area) {
-    QSet<QRgb> colours;
+QSet<QRgb> ColorsIn(const QImage& image, const QRect& area) {
+    QSet<QRgb> colors;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            colours << image.pixel(x, y);
+            colors << image.pixel(x, y);
         }
     }
-    return colours;
+    return colors;
 }
 
 }  // namespace
@@ -49,18 +49,18 @@ class CanvasTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A filled rectangle includes its left and top edges only, and the brush colour persists.
+    // A filled rectangle includes its left and top edges only, and the brush color persists.
     void fillRectLeavesOutRightAndBottomEdges() {
         QImage image = WhiteImage(10, 10);
         TCanvas canvas(image);
         canvas.SetBrushColor(RedRgb);
         canvas.FillRect(2, 3, 6, 8);
         QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(2, 3), QPoint(5, 7)));
-        QCOMPARE(ColoursIn(image, QRect(QPoint(2, 3), QPoint(5, 7))), QSet<QRgb>{RedRgb});
+        QCOMPARE(ColorsIn(image, QRect(QPoint(2, 3), QPoint(5, 7))), QSet<QRgb>{RedRgb});
 
         // Clipped to the image, without touching memory around it.
         canvas.FillRect(-5, -5, 15, 15);
-        QCOMPARE(ColoursIn(image, image.rect()), QSet<QRgb>{RedRgb});
+        QCOMPARE(ColorsIn(image, image.rect()), QSet<QRgb>{RedRgb});
     }
 
     // A line leaves out its end pixel and the next line starts from that end point.
@@ -96,7 +96,7 @@ private slots:
     }
 
     // The 20-pixel stone box: the disc fills exactly [left, right) x [top, bottom), so discs in
-    // neighbouring boxes touch without overlapping.
+    // neighboring boxes touch without overlapping.
     void ellipseFillsItsBoxExcludingRightAndBottomEdges() {
         QImage image = WhiteImage(60, 40);
         TCanvas canvas(image);
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect(QPoint(10, 10), QPoint(49, 29)));
     }
 
-    // Round and symmetric: every pixel whose centre lies within 9.5 pixels of the box's centre
-    // is painted, none whose centre lies beyond 10, and the disc mirrors onto itself.
+    // Round and symmetric: every pixel whose center lies within 9.5 pixels of the box's center
+    // is painted, none whose center lies beyond 10, and the disc mirrors onto itself.
     void twentyPixelDiscIsRoundAndSymmetric() {
         QImage image = WhiteImage(20, 20);
         TCanvas canvas(image);
@@ -183,8 +183,8 @@ private slots:
         QCOMPARE(ExtentOfAllBut(image, WhiteRgb), QRect());
     }
 
-    // Text stands on a solid box of the brush colour whose top-left corner is the given point,
-    // in one ink colour (no antialiasing) that is the window-text colour.
+    // Text stands on a solid box of the brush color whose top-left corner is the given point,
+    // in one ink color (no antialiasing) that is the window-text color.
     void textOutWritesOnABrushBoxAtItsTopLeft() {
         QImage image = WhiteImage(60, 40);
         TCanvas canvas(image);
@@ -197,7 +197,7 @@ private slots:
                  qPrintable(QString::number(box.height())));
         QVERIFY2(box.width() >= 10 && box.width() <= 16, qPrintable(QString::number(box.width())));
         const QRgb ink = QGuiApplication::palette().color(QPalette::WindowText).rgb();
-        QCOMPARE(ColoursIn(image, box), (QSet<QRgb>{RedRgb, ink}));
+        QCOMPARE(ColorsIn(image, box), (QSet<QRgb>{RedRgb, ink}));
 
         // The glyphs of digits 11 pixels high: their ink is at most 11 pixels tall.
         QImage inkOnly = image.copy(box);
@@ -214,7 +214,7 @@ private slots:
     }
 
     // The picture control repaints what this signal reports: each drawing call gives it once,
-    // with a rectangle inside the image that holds every pixel the call coloured; for fills,
+    // with a rectangle inside the image that holds every pixel the call colored; for fills,
     // lines and ellipses it is exactly their extent, so a stone repaints no more than its box.
     void everyDrawingCallReportsTheRectangleItChanged() {
         const QRgb ground = qRgb(0, 128, 0);

@@ -15,14 +15,14 @@
 
 namespace {
 
-// One plain colour for each picture, so that a picture can be found on the screen.
-const std::vector<QColor> PictureColours = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
+// One plain color for each picture, so that a picture can be found on the screen.
+const std::vector<QColor> PictureColors = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
 
 TImageList Pictures() {
     TImageList pictures(16, 16);
-    for (const QColor& colour : PictureColours) {
+    for (const QColor& color : PictureColors) {
         QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(colour);
+        image.fill(color);
         pictures.Add(image);
     }
     return pictures;
@@ -70,16 +70,16 @@ QImage OnScreen(QWidget& widget) {
         .copy(area);
 }
 
-// Whether the line shows the picture of `index`: a whole 16 x 16 square of its colour.
+// Whether the line shows the picture of `index`: a whole 16 x 16 square of its color.
 bool LineShowsPicture(TListView& list, int line, int index) {
     const QImage shown = list.viewport()->grab(list.LineRect(line)).toImage();
-    const QRgb colour = PictureColours[std::size_t(index)].rgb();
+    const QRgb color = PictureColors[std::size_t(index)].rgb();
     for (int top = 0; top + 16 <= shown.height(); ++top) {
         for (int left = 0; left + 16 <= shown.width(); ++left) {
             bool whole = true;
             for (int y = top; whole && y < top + 16; ++y) {
                 for (int x = left; whole && x < left + 16; ++x) {
-                    whole = shown.pixel(x, y) == colour;
+                    whole = shown.pixel(x, y) == color;
                 }
             }
             if (whole) {
@@ -256,12 +256,12 @@ private slots:
             ShownList shown;
             QVERIFY(shown.shown);
             TListView& list = shown.list;
-            // Colours that tell an inactive window's bar from an active one's.
+            // Colors that tell an inactive window's bar from an active one's.
             QPalette palette = list.palette();
             for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const auto colourRole = QPalette::ColorRole(role);
-                palette.setColor(QPalette::Inactive, colourRole,
-                                 palette.color(QPalette::Active, colourRole).darker(150));
+                const auto colorRole = QPalette::ColorRole(role);
+                palette.setColor(QPalette::Inactive, colorRole,
+                                 palette.color(QPalette::Active, colorRole).darker(150));
             }
             list.setPalette(palette);
             list.activateWindow();
