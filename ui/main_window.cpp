@@ -19,7 +19,7 @@
 namespace {
 
 const QColor BoardColor(45, 187, 234);
-constexpr int Pitch = BoardImage::Pitch;
+constexpr int Pitch = TBoardImage::Pitch;
 constexpr int StoneRadius = 10;
 
 }  // namespace
@@ -33,7 +33,7 @@ TfrmMain::TfrmMain(MatchTransport* transport, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       lsvState(new TListView(this)),
-      imgChessBoard(new BoardImage(this)),
+      imgChessBoard(new TBoardImage(this)),
       match_(*this, transport != nullptr ? *transport : sockets_, GamePort) {
     setWindowTitle(QString::fromUtf8(ProgramTitle));
     setFont(WindowFont());

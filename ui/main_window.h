@@ -62,7 +62,7 @@ private:
     // Children of the window, which deletes them. Made in tab order: the status list is first,
     // and has the focus when the window opens; Tab moves it to the board.
     TListView* lsvState;
-    BoardImage* imgChessBoard;
+    TBoardImage* imgChessBoard;
     // The status icons, indexed by StatusIcon; lsvState shows them.
     TImageList imlChess{16, 16};
 

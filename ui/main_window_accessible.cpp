@@ -31,10 +31,10 @@ QString StoneName(CellValue value) {
 
 class BoardCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    BoardCellAccessible(BoardImage& board, int index)
+    BoardCellAccessible(TBoardImage& board, int index)
         : board_(&board), column_(index % Board::Size + 1), row_(index / Board::Size + 1) {}
 
-    bool IsOf(const BoardImage& board) const { return board_ == &board; }
+    bool IsOf(const TBoardImage& board) const { return board_ == &board; }
     int Index() const { return CellIndex(column_, row_); }
 
     bool isValid() const override { return !board_.isNull(); }
@@ -57,7 +57,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     // The box of the intersection's stone.
     QRect rect() const override {
-        constexpr int pitch = BoardImage::Pitch;
+        constexpr int pitch = TBoardImage::Pitch;
         const QPoint center(pitch * column_, pitch * row_);
         return QRect(board_->mapToGlobal(center - QPoint(pitch / 2, pitch / 2)),
                      QSize(pitch, pitch));
@@ -87,14 +87,14 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<BoardImage> board_;
+    QPointer<TBoardImage> board_;
     const int column_;
     const int row_;
 };
 
 class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit BoardAccessible(BoardImage& board)
+    explicit BoardAccessible(TBoardImage& board)
         : QAccessibleWidget(&board, QAccessible::Table),
           cells_([&board](int index) { return new BoardCellAccessible(board, index); }) {}
 
@@ -108,7 +108,7 @@ public:
     }
     // The cell whose stone's box holds the point.
     QAccessibleInterface* childAt(int x, int y) const override {
-        constexpr int pitch = BoardImage::Pitch;
+        constexpr int pitch = TBoardImage::Pitch;
         const QPoint point = Picture().mapFromGlobal(QPoint(x, y)) + QPoint(pitch / 2, pitch / 2);
         const int column = point.x() / pitch;
         const int row = point.y() / pitch;
@@ -154,13 +154,13 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
-    const BoardImage& Picture() const { return *static_cast<const BoardImage*>(widget()); }
+    const TBoardImage& Picture() const { return *static_cast<const TBoardImage*>(widget()); }
 
     AccessibleItems cells_;
 };
 
 QAccessibleInterface* MainWindowFactory(const QString&, QObject* object) {
-    if (auto* board = qobject_cast<BoardImage*>(object)) {
+    if (auto* board = qobject_cast<TBoardImage*>(object)) {
         return new BoardAccessible(*board);
     }
     // A window of its own, not the plain filler Qt makes of a widget without a role.
@@ -170,7 +170,7 @@ QAccessibleInterface* MainWindowFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
-void Tell(BoardImage& board, QAccessible::Event kind, int column, int row) {
+void Tell(TBoardImage& board, QAccessible::Event kind, int column, int row) {
     QAccessibleEvent event(&board, kind);
     event.setChild(CellIndex(column, row));
     QAccessible::updateAccessibility(&event);
@@ -186,11 +186,11 @@ void InstallMainWindowAccessible() {
     (void)installed;
 }
 
-void AnnounceStone(BoardImage& board, int column, int row) {
+void AnnounceStone(TBoardImage& board, int column, int row) {
     Tell(board, QAccessible::NameChanged, column, row);
 }
 
-void AnnounceCursor(BoardImage& board) {
+void AnnounceCursor(TBoardImage& board) {
     if (board.hasFocus()) {
         Tell(board, QAccessible::Focus, board.CursorColumn(), board.CursorRow());
     }
