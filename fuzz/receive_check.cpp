@@ -29,14 +29,8 @@ Observed Feed(Role role, const std::vector<ReceiveStep>& steps) {
     DirectTransport network;
     Match match(seen.window, network, GamePort);
     SetExceptionHandler([&seen](const std::string& message) { seen.errors.push_back(message); });
-    DirectPeer* opponent = nullptr;
-    if (role == Role::Host) {
-        Guard([&] { match.FormShow(0); });
-        opponent = &network.Accept();
-    } else {
-        Guard([&] { match.FormShow(1); });
-        opponent = &network.Establish();
-    }
+    Guard([&] { match.FormShow(role); });
+    DirectPeer* opponent = role == Role::Host ? &network.Accept() : &network.Establish();
     Require(opponent != nullptr && seen.errors.empty(), "the opponent is connected");
     seen.window.statuses.clear();
     for (const ReceiveStep& step : steps) {

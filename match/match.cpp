@@ -34,8 +34,8 @@ Match::Match(MatchWindow& window, MatchTransport& transport, int port)
     transport_.SetEvents(*this);
 }
 
-void Match::FormShow(int mode) {
-    state_.IsGuest = mode == 1;
+void Match::FormShow(Role mode) {
+    state_.IsGuest = mode == Role::Guest;
     if (state_.IsGuest) {
         sides_ = {White, WhiteStoneIcon, Black, BlackStoneIcon};
         transport_.Connect(port_);

@@ -26,9 +26,9 @@ public:
     explicit TfrmMain(MatchTransport& transport, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // 0: the player creates a game (host); 1: the player joins one (guest). Set by the
-    // start-up dialog before the window is first shown.
-    int Mode = 0;
+    // Whether the player creates a game (host) or joins one (guest). Set by the start-up dialog
+    // before the window is first shown.
+    Role Mode = Role::Host;
 
     TServerSocket sockServer;
     TClientSocket sockClient;

@@ -63,12 +63,12 @@ public:
     // On a port the system picks.
     void StartHost() {
         match_ = std::make_unique<Match>(window, sockets_, 0);
-        Guard([this] { match_->FormShow(0); });
+        Guard([this] { match_->FormShow(Role::Host); });
     }
     void StartGuest(int port) {
         match_ = std::make_unique<Match>(window, sockets_, port);
         client.SetHost(QStringLiteral("127.0.0.1"));
-        Guard([this] { match_->FormShow(1); });
+        Guard([this] { match_->FormShow(Role::Guest); });
     }
     int Port() const { return server.ListeningPort(); }
     void Play(int column, int row) {

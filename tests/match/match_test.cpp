@@ -173,7 +173,7 @@ void MatchTest::cleanup() {
 }
 
 void MatchTest::StartHost() {
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors, QStringList());
     QCOMPARE(network->listenedPort, GamePort);
     QCOMPARE(window.statuses, (std::vector<Status>{{Waiting, WaitingIcon}}));
@@ -210,7 +210,7 @@ void MatchTest::PlaySteps(const QStringList& steps) {
 }
 
 void MatchTest::StartGuest() {
-    Guard([&] { match->FormShow(1); });
+    Guard([&] { match->FormShow(Role::Guest); });
     QCOMPARE(network->connectedPort, GamePort);
     opponent = &network->Host();
 }
@@ -582,7 +582,7 @@ void MatchTest::opponentResetIsReportedAndLeavesNoDanglingSocket() {
 
 void MatchTest::portInUseIsReportedAndNothingListens() {
     network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors, QStringList{QStringLiteral(
                          "Windows socket error: Address already in use (98), on API 'bind'")});
     QVERIFY(window.statuses.empty());
@@ -638,13 +638,13 @@ void MatchTest::hostIsAnnouncedOnlyWhileItWaits() {
 
 void MatchTest::onlyAListeningHostIsAnnounced() {
     network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors.size(), 1);
     QVERIFY(!network->announcing);
 
     DirectTransport guestsNetwork;
     Match guest(window, guestsNetwork, GamePort);
-    Guard([&] { guest.FormShow(1); });
+    Guard([&] { guest.FormShow(Role::Guest); });
     QVERIFY(!guestsNetwork.announcing);
 }
 
@@ -808,9 +808,9 @@ void MatchTest::crossingMovesLeaveBothCopiesAlike() {
     const bool over = !hostNotices.isEmpty();
     Copy host;
     Copy guest;
-    Guard([&] { host.match.FormShow(0); });
+    Guard([&] { host.match.FormShow(Role::Host); });
     host.link = &host.network.Accept(PeerName);
-    Guard([&] { guest.match.FormShow(1); });
+    Guard([&] { guest.match.FormShow(Role::Guest); });
     guest.link = &guest.network.Establish();
     for (const QString& round : setup) {
         host.Play(CellOf(round.section('/', 0, 0)));

@@ -83,7 +83,7 @@ void StrangersTest::cleanup() {
 }
 
 void StrangersTest::StartHost() {
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(window.StatusTexts(), QStringList{Waiting});
 }
 
@@ -157,7 +157,7 @@ void StrangersTest::refusedConnectionsFailureIsListedNotReported() {
 }
 
 void StrangersTest::guestsHostBreakingOffIsReportedOnALineOfItsOwn() {
-    Guard([&] { match->FormShow(1); });
+    Guard([&] { match->FormShow(Role::Guest); });
     DirectPeer& host = network->Establish();
     host.Deliver("0101");
     host.BreaksOff(104);

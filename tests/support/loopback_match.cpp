@@ -65,7 +65,7 @@ LoopbackMatch::LoopbackMatch(int port) : match(window, sockets, port), guestsPor
 
 void LoopbackMatch::StartGuest(const QString& hostName) {
     client.SetHost(hostName);
-    Guard([this] { match.FormShow(1); });
+    Guard([this] { match.FormShow(Role::Guest); });
 }
 
 bool LoopbackMatch::WaitForReads(int count) {

@@ -342,22 +342,22 @@ private slots:
     void okHandsOnTheRoleAndTheHostAsTyped_data() {
         QTest::addColumn<bool>("join");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Role>("mode");
         QTest::addColumn<QString>("host");
-        QTest::newRow("create, as at start") << false << QString() << 0 << QString();
+        QTest::newRow("create, as at start") << false << QString() << Role::Host << QString();
         QTest::newRow("join a named host")
-            << true << QStringLiteral("gomoku-box") << 1 << QStringLiteral("gomoku-box");
-        QTest::newRow("join with no name") << true << QString() << 1 << QString();
-        QTest::newRow("join, spaces kept")
-            << true << QStringLiteral("  far away ") << 1 << QStringLiteral("  far away ");
+            << true << QStringLiteral("gomoku-box") << Role::Guest << QStringLiteral("gomoku-box");
+        QTest::newRow("join with no name") << true << QString() << Role::Guest << QString();
+        QTest::newRow("join, spaces kept") << true << QStringLiteral("  far away ") << Role::Guest
+                                           << QStringLiteral("  far away ");
     }
     void okHandsOnTheRoleAndTheHostAsTyped() {
         QFETCH(bool, join);
         QFETCH(QString, typed);
-        QFETCH(int, mode);
+        QFETCH(Role, mode);
         QFETCH(QString, host);
         // The opposite of what OK must write, so that a missing write shows.
-        frmMain_->Mode = 1 - mode;
+        frmMain_->Mode = mode == Role::Host ? Role::Guest : Role::Host;
 
         RunLogin([&] {
             if (join) {
@@ -398,7 +398,7 @@ private slots:
             QVERIFY(!Login().isVisible());
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("peer"));
         // The key was not consumed: the field still had its own handling of it.
         QCOMPARE(fieldSawTheKey.count(), 1);
@@ -471,7 +471,7 @@ private slots:
         });
         QCOMPARE(LoginOk, button == QStringLiteral("spbOk"));
         if (LoginOk) {
-            QCOMPARE(frmMain_->Mode, join ? 1 : 0);
+            QCOMPARE(frmMain_->Mode, join ? Role::Guest : Role::Host);
             QCOMPARE(frmMain_->sockClient.Host(), join ? QStringLiteral("box") : QString());
         }
     }
@@ -518,7 +518,7 @@ private slots:
             QVERIFY(!Login().isVisible());
         });
         QVERIFY(!LoginOk);
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
         // Hidden, not destroyed, with its state kept.
         QVERIFY(dialog);
@@ -575,7 +575,7 @@ private slots:
             Click(Button("spbOk"));
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
     }
 
@@ -587,7 +587,7 @@ private slots:
             QCOMPARE(Host().text(), QStringLiteral("typed"));
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
     }
 
@@ -641,7 +641,7 @@ private slots:
             QTest::keyClicks(&Host(), QStringLiteral("h"));
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("h"));
     }
 
@@ -658,7 +658,7 @@ private slots:
             QVERIFY(!Server().isVisible());
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
     }
     // The games are looked for while joining is chosen, and no longer once the dialog closes.
     void gamesAreLookedForOnlyWhileJoiningIsChosen_data() {
@@ -711,7 +711,7 @@ private slots:
             QTest::keyClick(&Host(), Qt::Key_Return);
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("192.0.2.7"));
     }
 

@@ -119,7 +119,7 @@ class MainWindowPressTest : public QObject {
     bool ConnectGuest() {
         network_ = std::make_unique<DirectTransport>();
         window_ = std::make_unique<RecordingMainWindow>(*network_);
-        window_->Mode = 1;
+        window_->Mode = Role::Guest;
         window_->show();
         if (!QTest::qWaitForWindowExposed(window_.get()) || network_->connectedPort != GamePort) {
             return false;

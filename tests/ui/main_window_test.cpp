@@ -239,7 +239,7 @@ private slots:
     // head and a tail, where a full stop is a dot.
     void statusLinesAreSolidInkWithPlainCommas() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
@@ -297,7 +297,7 @@ private slots:
     // and nothing is dropped however many there are.
     void statusLinesAreAppendedWithoutSelectingOrScrolling() {
         TfrmMain window;
-        window.Mode = 1;  // no host name: the match reports it and listens on no port
+        window.Mode = Role::Guest;  // no host name: the match reports it and listens on no port
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TListView& list = StatusList(window);
@@ -334,7 +334,7 @@ private slots:
     // A click on a line highlights it across the whole width of the list.
     void clickedLineIsSelectedAcrossItsWidth() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
@@ -358,7 +358,7 @@ private slots:
     // The list is read-only: what a player does to edit a line elsewhere changes nothing here.
     void playerCannotEditALine() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
@@ -379,7 +379,7 @@ private slots:
     // start it again.
     void firstShowingStartsTheMatchOnceAndCentersTheWindow() {
         TfrmMain window;
-        window.Mode = 1;  // a guest without a host name: the match reports it at once
+        window.Mode = Role::Guest;  // a guest without a host name: the match reports it at once
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(capture_.reports, std::vector<std::string>{"No address specified"});
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(playerClosed.size(), 1);
 
         TfrmMain byMatch;
-        byMatch.Mode = 1;
+        byMatch.Mode = Role::Guest;
         byMatch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&byMatch));
         QSignalSpy matchClosed(&byMatch, &TfrmMain::Closed);
@@ -415,7 +415,7 @@ private slots:
     void windowClosedByTheMatchWaitsForTheBoxesToBeDismissed() {
         BoxPlayer player;
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy closed(&window, &TfrmMain::Closed);
