@@ -88,10 +88,10 @@ private slots:
         QCOMPARE(notice.font().family(), WindowFont().family());
         QCOMPARE(notice.font().pixelSize(), 12);
         QVERIFY(notice.font().bold());
-        // "宋体", or where the system has no face of that name, the Ming face in its place.
+        // "宋体", or where the system has no font of that family, the Ming font in its place.
         for (const QFont& font : {notice.font(), Info(about).font()}) {
-            const QString face = QFontInfo(font).family();
-            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+            const QString family = QFontInfo(font).family();
+            QVERIFY2(family.contains(QStringLiteral("UMing")), qPrintable(family));
         }
         QCOMPARE(notice.palette().color(QPalette::WindowText), QColor(Qt::red));
         // Sized to its one line, clear of the OK button.
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(info.geometry().bottom() < 180);
     }
 
-    // OK and the close box both end the modal loop and hide the dialog, which comes back
+    // OK and the close button both end the modal loop and hide the dialog, which comes back
     // with the same text and logo; Esc and Enter end nothing.
     void okAndTheCloseBoxHideItAndItComesBackUnchanged() {
         TfrmAbout about;

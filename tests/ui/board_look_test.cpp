@@ -16,7 +16,7 @@ namespace {
 const QRgb BoardRgb = qRgb(45, 187, 234);
 const QRgb BlackRgb = qRgb(0, 0, 0);
 
-// A dark color scheme as desktops ship it: light text on dark grounds.
+// A dark color scheme as desktops ship it: light text on dark backgrounds.
 QPalette DarkPalette() {
     QPalette dark;
     const QColor window(53, 53, 53);
@@ -148,7 +148,7 @@ private slots:
         }
     }
 
-    // The labels are written in a face of the screen's size, not enlarged: at a scale of 2 their
+    // The labels are written in a font of the screen's size, not enlarged: at a scale of 2 their
     // strokes are not all made of 2 x 2 blocks of one color.
     void labelsAreWrittenAtTheScreensPixels() {
         if (scale_ != 2) {

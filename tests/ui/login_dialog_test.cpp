@@ -189,10 +189,10 @@ private slots:
         QLabel& label = Find<QLabel>(Login(), "Label2");
         QVERIFY(label.sizeHint().width() <= label.width());
         QVERIFY(label.fontMetrics().height() <= label.height());
-        // "宋体", or where the system has no face of that name, the Ming face in its place.
+        // "宋体", or where the system has no font of that family, the Ming font in its place.
         for (const QFont& font : {Create().font(), label.font()}) {
-            const QString face = QFontInfo(font).family();
-            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+            const QString family = QFontInfo(font).family();
+            QVERIFY2(family.contains(QStringLiteral("UMing")), qPrintable(family));
         }
         QCOMPARE(Find<QLabel>(Login(), "Label2").parentWidget(), &Server());
         QCOMPARE(Host().parentWidget(), &Server());
@@ -208,7 +208,7 @@ private slots:
     }
 
     // The captions and the typed host name are drawn in solid ink, as the platform draws its
-    // 12-pixel face from bitmap strikes: antialiased, the strokes are mostly gray.
+    // 12-pixel font from embedded bitmaps: antialiased, the strokes are mostly gray.
     void textsAreDrawnInSolidInk() {
         RunLogin([this] {
             JoinAndType(QStringLiteral("localhost"));
@@ -306,7 +306,7 @@ private slots:
                 QVERIFY2(group.pixel(x, top) == line, qPrintable(QString::number(x)));
             }
 
-            // The field with a row or column of the group's ground between it and the frame,
+            // The field with a row or column of the group's background between it and the frame,
             // whose light lines lie one pixel inside the dark ones.
             const QRect field = Host().geometry();
             QVERIFY(field.top() > top + 2);

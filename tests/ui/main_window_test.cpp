@@ -38,7 +38,7 @@ TListView& StatusList(TfrmMain& window) {
     return *window.findChild<TListView*>(QStringLiteral("lsvState"));
 }
 
-// Whether the line of the list shows the icon's picture, drawn on the list's ground, whole.
+// Whether the line of the list shows the icon's picture, drawn on the list's background, whole.
 bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
     const QImage shown =
         list.viewport()->grab(list.LineRect(line)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(StatusList(window).geometry(), QRect(400, 0, 163, 400));
     }
 
-    // The list shows its lines in the window's font, a Song/Ming face 12 pixels high, on lines
+    // The list shows its lines in the window's font, a Song/Ming font 12 pixels high, on lines
     // as wide as the list and high enough for the 16 x 16 icons.
     void statusListIsOneColumnInTheWindowFont() {
         TfrmMain window;

@@ -42,7 +42,7 @@ std::optional<QRect> AreaArgument(char** argv) {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-// The pixels of the area that differ clearly from their row's background: a title bar's ground
+// The pixels of the area that differ clearly from their row's background: a title bar's background
 // changes from row to row.
 std::vector<std::vector<bool>> InkByRow(const QImage& image, const QRect& area) {
     std::vector<std::vector<bool>> ink(std::size_t(area.height()),
@@ -96,7 +96,7 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
     const auto model = InkByRow(first, firstBar);
     const auto seen = InkByRow(second, secondBar);
     // The caption: the widest run of ink columns, with gaps of a few pixels between its
-    // characters; the boxes of a title bar are narrower runs beside it, and window managers set
+    // characters; the buttons of a title bar are narrower runs beside it, and window managers set
     // the caption in the middle or at the left.
     constexpr int Gap = 4;
     int left = -1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's windows as the window system receives them and as the screen shows them, in a
 # private X display, bare or under a real window manager: each window asks for the title-bar
-# boxes it has and no others, and for a fixed size; each sits centered on the screen's work area
+# buttons it has and no others, and for a fixed size; each sits centered on the screen's work area
 # (the screen less the window manager's panels), the notice box too once it has its final size;
 # the Chinese text on the screen is solid ink; and under a window manager the notice's title bar
 # shows its caption whole.
@@ -48,9 +48,9 @@ CheckHints() {
             no-function:*) bit=${function_bit[${word#*:}]}
                 ((functions & bit)) && Fail "$name asks for the ${word#*:} function: $motif" ;;
             decoration:*) bit=${decoration_bit[${word#*:}]}
-                ((flags & 2 && decorations & bit)) || Fail "$name asks for no ${word#*:} box: $motif" ;;
+                ((flags & 2 && decorations & bit)) || Fail "$name asks for no ${word#*:} button: $motif" ;;
             no-decoration:*) bit=${decoration_bit[${word#*:}]}
-                ((flags & 2 && decorations & bit)) && Fail "$name asks for a ${word#*:} box: $motif" ;;
+                ((flags & 2 && decorations & bit)) && Fail "$name asks for a ${word#*:} button: $motif" ;;
         esac
     done
     return 0
@@ -133,7 +133,7 @@ Eventually Solid "$login" "建立游戏" 36 60 53 17
 
 ClickIn "$login" 232 95 # 关于
 about=$(WaitForWindow "$program_pid" 关于 278 210)
-# Qt asks for the window menu with every close box, as the platform's dialog border has one.
+# Qt asks for the window menu with every close button, as the platform's dialog border has one.
 CheckHints "$about" "the About dialog" 278 210 function:close decoration:title \
     no-function:minimize no-function:maximize no-decoration:minimize no-decoration:maximize
 Eventually Centered "$about" "the About dialog"

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "toolkit/core/exception_guard.h"
-#include "toolkit/widgets/song_face.h"
+#include "toolkit/widgets/song_font.h"
 #include "toolkit/widgets/wayland_windows.h"
 #include "toolkit/widgets/window_frame.h"
 
@@ -22,19 +22,19 @@ namespace {
 
 // The width that the caption takes in a title bar: its text in the title font that the window
 // system reports, beside the four squares that a title bar holds besides it (the window icon
-// and the minimize, maximize and close boxes; a window manager may draw them all), each about
+// and the minimize, maximize and close buttons; a window manager may draw them all), each about
 // as wide as the bar is high. On Wayland Qt draws the title bar itself: the caption in the
-// application's face at 14 pixels, centered on the whole bar between the icon on one side and
+// application's font at 14 pixels, centered on the whole bar between the icon on one side and
 // the three boxes on the other, so the three boxes' room is kept on both sides.
 int CaptionWidth(const QMessageBox& box) {
-    QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     int squares = 4;
     if (OnWayland()) {
-        face = QGuiApplication::font();
-        face.setPixelSize(14);
+        titleFont = QGuiApplication::font();
+        titleFont.setPixelSize(14);
         squares = 6;
     }
-    const QFontMetrics title(face);
+    const QFontMetrics title(titleFont);
     const int bar = std::max(ExpectedFrameMargins(box).top(), title.height());
     return title.horizontalAdvance(box.windowTitle()) + squares * bar;
 }
@@ -100,8 +100,8 @@ private:
 }  // namespace
 
 void FitMessageBox(QMessageBox& box) {
-    // The system's message face of the platform the windows were made for.
-    box.setFont(SongFace(12));
+    // The system's message font of the platform the windows were made for.
+    box.setFont(SongFont(12));
     new BoxFit(box);
     KeepCenteredAsFramed(box);
     // A Wayland compositor places the windows itself: told whose notice the box is, one that

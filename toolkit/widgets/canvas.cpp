@@ -15,7 +15,7 @@
 namespace {
 
 // The platform's default canvas font, "MS Sans Serif" at 8 points (11 pixels at 96 dpi).
-// Where that bitmap face is missing, the system's sans-serif takes its place; like the
+// Where that bitmap font is missing, the system's sans-serif takes its place; like the
 // original it is drawn without antialiasing.
 QFont DefaultCanvasFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -89,7 +89,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     const QPoint baseline(x, y + metrics.ascent());
     FillArea(Pixels(), box.left(), box.top(), box.left() + box.width(), box.top() + box.height(),
              brush_.rgb());
-    // At a higher pixel ratio the painter writes the face at the image's own size.
+    // At a higher pixel ratio the painter writes the font at the image's own size.
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(fontColor_);

@@ -27,7 +27,7 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
 }
 
 TDialogForm::TDialogForm(Qt::WindowFlags flags, const QFont& font)
-    : QDialog(nullptr, WithOwnTitleBarBoxes(flags)) {
+    : QDialog(nullptr, WithOwnTitleBarButtons(flags)) {
     setFont(font);
 }
 

@@ -25,7 +25,7 @@ class TDialogForm : public QDialog {
 
 public:
     // The font is the dialog's from the start, so that no control made in it lays itself out in
-    // another face first.
+    // another font first.
     TDialogForm(Qt::WindowFlags flags, const QFont& font);
 
 protected:

@@ -110,7 +110,7 @@ bool ListScrollBar::AtRest() const {
 void ListScrollBar::DrawResting(QPainter& painter, const QStyleOptionSlider& option,
                                 const QRegion& region) {
     // Each band is drawn on a picture of its own, which the style cannot draw beyond, on the
-    // ground that lies under the bar.
+    // background that lies under the bar.
     const QRect bounds = region.boundingRect();
     QImage band(width(), BandRows, QImage::Format_RGB32);
     for (int top = bounds.top(); top <= bounds.bottom(); top += BandRows) {

@@ -15,12 +15,12 @@ namespace {
 // Follows the state of one window as its title bar asks for states and the compositor grants
 // them. Qt reports a state the title bar asks for at once, before it reaches the compositor; the
 // compositor's answer comes later, as a state change of the widget.
-class TitleBarBoxes : public QObject {
+class TitleBarButtons : public QObject {
 public:
     // Its name among the window's children, where the guard finds it again.
-    static constexpr char Name[] = "TitleBarBoxes";
+    static constexpr char Name[] = "TitleBarButtons";
 
-    explicit TitleBarBoxes(QWidget& window) : QObject(&window), window_(window) {
+    explicit TitleBarButtons(QWidget& window) : QObject(&window), window_(window) {
         setObjectName(QLatin1String(Name));
         window.installEventFilter(this);
         window.windowHandle()->installEventFilter(this);
@@ -36,7 +36,7 @@ public:
             phase_ = Phase::Maximized;
             window_.update();
         } else if (event->type() == QEvent::UpdateRequest && phase_ == Phase::Maximized) {
-            QMetaObject::invokeMethod(this, &TitleBarBoxes::AskBack, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TitleBarButtons::AskBack, Qt::QueuedConnection);
         }
         return false;
     }
@@ -103,9 +103,9 @@ public:
             const Qt::WindowType type = widget.windowType();
             if (widget.isWindow() && (type == Qt::Window || type == Qt::Dialog) &&
                 widget.windowHandle() &&
-                !widget.findChild<QObject*>(QLatin1String(TitleBarBoxes::Name),
+                !widget.findChild<QObject*>(QLatin1String(TitleBarButtons::Name),
                                             Qt::FindDirectChildrenOnly)) {
-                Guard([&] { new TitleBarBoxes(widget); });
+                Guard([&] { new TitleBarButtons(widget); });
             }
         }
         return false;
@@ -118,7 +118,7 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-Qt::WindowFlags WithOwnTitleBarBoxes(Qt::WindowFlags flags) {
+Qt::WindowFlags WithOwnTitleBarButtons(Qt::WindowFlags flags) {
     const Qt::WindowFlags boxes =
         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     if (OnWayland() && (flags & Qt::CustomizeWindowHint) && !(flags & boxes)) {
@@ -127,7 +127,7 @@ Qt::WindowFlags WithOwnTitleBarBoxes(Qt::WindowFlags flags) {
     return flags;
 }
 
-void GuardTitleBarBoxes() {
+void GuardTitleBarButtons() {
     if (OnWayland()) {
         QCoreApplication::instance()->installEventFilter(
             new Showings(QCoreApplication::instance()));

@@ -115,7 +115,7 @@ private slots:
             [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
         QTest::newRow("Esc") << std::function<void(QMessageBox&)>(
             [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-        QTest::newRow("close box")
+        QTest::newRow("close button")
             << std::function<void(QMessageBox&)>([](QMessageBox& box) { box.close(); });
         QTest::newRow("OK") << std::function<void(QMessageBox&)>(
             [](QMessageBox& box) { QTest::mouseClick(box.buttons().front(), Qt::LeftButton); });
@@ -195,7 +195,7 @@ private slots:
             qPrintable(QStringLiteral("%1 of %2 ink pixels solid").arg(ink.solid).arg(ink.ink)));
     }
 
-    // The call returns with the box up, and the main loop goes on: a received move must be
+    // The call returns with the box up, and the event loop goes on: a received move must be
     // applied while a notice is up.
     void socketNotificationsGoOnWhileANoticeIsUp() {
         ShowNotice(QStringLiteral("此处已有棋子。"));

@@ -217,7 +217,7 @@ private slots:
     // with a rectangle inside the image that holds every pixel the call colored; for fills,
     // lines and ellipses it is exactly their extent, so a stone repaints no more than its box.
     void everyDrawingCallReportsTheRectangleItChanged() {
-        const QRgb ground = qRgb(0, 128, 0);
+        const QRgb background = qRgb(0, 128, 0);
         struct Case {
             const char* name;
             std::function<void(TCanvas&)> draw;
@@ -252,7 +252,7 @@ private slots:
         };
         for (const Case& test : cases) {
             QImage image(30, 30, QImage::Format_RGB32);
-            image.fill(ground);
+            image.fill(background);
             TCanvas canvas(image);
             canvas.SetBrushColor(RedRgb);
             canvas.SetPenColor(BlueRgb);
@@ -260,7 +260,7 @@ private slots:
             canvas.OnChange = [&reports](const QRect& changed) { reports.push_back(changed); };
             test.draw(canvas);
             QVERIFY2(reports.size() == 1, test.name);
-            const QRect changed = ExtentOfAllBut(image, ground);
+            const QRect changed = ExtentOfAllBut(image, background);
             QVERIFY2(image.rect().contains(reports[0]) || reports[0].isEmpty(), test.name);
             if (test.exact) {
                 QVERIFY2(reports[0] == changed || (reports[0].isEmpty() && changed.isNull()),

@@ -90,14 +90,14 @@ bool LineShowsPicture(TListView& list, int line, int index) {
     return false;
 }
 
-// The columns of the line, counted from its right edge, in which nothing but the ground shows.
+// The columns of the line, counted from its right edge, in which nothing but the background shows.
 int BlankColumnsAtTheRight(TListView& list, int line) {
     const QImage shown =
         list.viewport()->grab(list.LineRect(line)).toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb ground = list.viewport()->palette().color(QPalette::Base).rgb();
+    const QRgb background = list.viewport()->palette().color(QPalette::Base).rgb();
     for (int x = shown.width() - 1; x >= 0; --x) {
         for (int y = 0; y < shown.height(); ++y) {
-            if (shown.pixel(x, y) != ground) {
+            if (shown.pixel(x, y) != background) {
                 return shown.width() - 1 - x;
             }
         }
@@ -351,7 +351,7 @@ private slots:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                           QPoint(right, list.LineRect(1).center().y()));
         QCOMPARE(list.Selected(), 1);
-        // The focus frame the focused list draws around the text would hide the ground there.
+        // The focus frame the focused list draws around the text would hide the background there.
         list.clearFocus();
         const QRgb highlight = list.palette().color(QPalette::Highlight).rgb();
         const QRect line = list.LineRect(1);
