@@ -20,18 +20,18 @@ struct Stone {
 
 // Small icons show a 3 x 3 cell view and larger ones 4 x 4, so that the stones stay big
 // enough to tell apart at every size.
-constexpr int kCellsSmall = 3;
-constexpr int kCellsLarge = 4;
-constexpr int kLargestSmallSize = 32;
-constexpr Stone kStonesSmall[] = {{1, 1, true}, {2, 1, false}, {2, 2, true}};
-constexpr Stone kStonesLarge[] = {
+constexpr int CellsSmall = 3;
+constexpr int CellsLarge = 4;
+constexpr int LargestSmallSize = 32;
+constexpr Stone StonesSmall[] = {{1, 1, true}, {2, 1, false}, {2, 2, true}};
+constexpr Stone StonesLarge[] = {
     {1, 1, true}, {2, 1, false}, {2, 2, true}, {1, 3, false}, {3, 3, true}};
 
 double Mix(double from, double to, double share) {
     return from + (to - from) * share;
 }
 
-// Grain running across the board in the logo's colours; u and v run from 0 to 1 over the icon.
+// Grain running across the board in the logo's colors; u and v run from 0 to 1 over the icon.
 // Its contrast falls with the size, so that small icons do not turn to noise.
 QColor WoodAt(double u, double v, double contrast) {
     const double along =
@@ -54,7 +54,7 @@ QImage DrawWood(int size) {
 }
 
 // A line of the given whole-pixel width through position lies on whole pixels when an odd
-// width is centred on a pixel's middle and an even one on a pixel's edge.
+// width is centered on a pixel's middle and an even one on a pixel's edge.
 double SnapLine(double position, int width) {
     return width % 2 == 1 ? std::floor(position) + 0.5 : std::round(position);
 }
@@ -63,7 +63,7 @@ class IconPainter {
 public:
     explicit IconPainter(QImage& image)
         : size_(image.width()),
-          cells_(size_ <= kLargestSmallSize ? kCellsSmall : kCellsLarge),
+          cells_(size_ <= LargestSmallSize ? CellsSmall : CellsLarge),
           lineWidth_(std::max(1, int(std::lround(size_ / 48.0)))),
           margin_(std::max(1, int(std::lround(size_ / 16.0)))),
           board_(margin_, margin_, size_ - 2 * margin_, size_ - 2 * margin_),
@@ -101,12 +101,12 @@ public:
     }
 
     void DrawStones() {
-        if (cells_ == kCellsSmall) {
-            for (const Stone& stone : kStonesSmall) {
+        if (cells_ == CellsSmall) {
+            for (const Stone& stone : StonesSmall) {
                 DrawStone(stone);
             }
         } else {
-            for (const Stone& stone : kStonesLarge) {
+            for (const Stone& stone : StonesLarge) {
                 DrawStone(stone);
             }
         }
@@ -127,19 +127,19 @@ private:
 
     // Lit from the top left like the logo's stones; the shadow only where it is more than a pixel.
     void DrawStone(const Stone& stone) {
-        const QPointF centre(LineAt(stone.column), LineAt(stone.row));
+        const QPointF center(LineAt(stone.column), LineAt(stone.row));
         const double radius = pitch_ * 0.44;
         painter_.setPen(Qt::NoPen);
-        if (size_ > kLargestSmallSize) {
+        if (size_ > LargestSmallSize) {
             painter_.setBrush(QColor(40, 20, 5, 90));
-            painter_.drawEllipse(centre + QPointF(radius, radius) * 0.16, radius, radius);
+            painter_.drawEllipse(center + QPointF(radius, radius) * 0.16, radius, radius);
         }
         if (!stone.black) {
             // A rim keeps the white stone apart from the light wood at small sizes.
             painter_.setPen(QPen(QColor(110, 100, 90), std::max(0.6, size_ / 96.0)));
         }
-        painter_.setBrush(StoneShade(centre, radius, stone.black));
-        painter_.drawEllipse(centre, radius, radius);
+        painter_.setBrush(StoneShade(center, radius, stone.black));
+        painter_.drawEllipse(center, radius, radius);
     }
 
     const int size_;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWindowsSizes[] = {16, 24, 32, 48, 256};
+constexpr int WindowsSizes[] = {16, 24, 32, 48, 256};
 
 bool Fail(const QString& reason) {
     std::fprintf(stderr, "app-icon-generator: %s\n", qPrintable(reason));
@@ -55,7 +55,7 @@ bool WriteRows(const QImage& icon, const QString& output) {
 
 bool WriteIco(const QString& output, const QString& name) {
     QList<QImage> images;
-    for (const int size : kWindowsSizes) {
+    for (const int size : WindowsSizes) {
         images.append(DrawAppIcon(size));
     }
     const QString path = QStringLiteral("%1/%2.ico").arg(output, name);

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int kDirectorySize = 6;
-constexpr int kEntrySize = 16;
-constexpr int kBitmapHeaderSize = 40;
-constexpr int kLargestBitmap = 255;
+constexpr int DirectorySize = 6;
+constexpr int EntrySize = 16;
+constexpr int BitmapHeaderSize = 40;
+constexpr int LargestBitmap = 255;
 
 void AppendWord(QByteArray& out, std::uint16_t value) {
     const std::uint16_t little = qToLittleEndian(value);
@@ -29,8 +29,8 @@ QByteArray EncodePng(const QImage& image) {
     return png;
 }
 
-// A bitmap as icon files hold it: a header whose height counts the colour rows and the mask
-// rows together, the colours bottom row first as blue, green, red, alpha, then the mask, one
+// A bitmap as icon files hold it: a header whose height counts the color rows and the mask
+// rows together, the colors bottom row first as blue, green, red, alpha, then the mask, one
 // bit a pixel (set where the pixel is transparent) in rows padded to four bytes.
 QByteArray EncodeBitmap(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -38,7 +38,7 @@ QByteArray EncodeBitmap(const QImage& source) {
     const int height = image.height();
     const int maskStride = (width + 31) / 32 * 4;
     QByteArray out;
-    AppendLong(out, kBitmapHeaderSize);
+    AppendLong(out, BitmapHeaderSize);
     AppendLong(out, width);
     AppendLong(out, 2 * height);
     AppendWord(out, 1);   // planes
@@ -74,7 +74,7 @@ QByteArray EncodeBitmap(const QImage& source) {
 QByteArray EncodeIcoFile(const QList<QImage>& images) {
     QList<QByteArray> bodies;
     for (const QImage& image : images) {
-        const bool small = image.width() <= kLargestBitmap && image.height() <= kLargestBitmap;
+        const bool small = image.width() <= LargestBitmap && image.height() <= LargestBitmap;
         bodies.append(small ? EncodeBitmap(image) : EncodePng(image));
     }
 
@@ -82,7 +82,7 @@ QByteArray EncodeIcoFile(const QList<QImage>& images) {
     AppendWord(out, 0);  // reserved
     AppendWord(out, 1);  // an icon, not a cursor
     AppendWord(out, std::uint16_t(images.size()));
-    std::uint32_t offset = kDirectorySize + kEntrySize * images.size();
+    std::uint32_t offset = DirectorySize + EntrySize * images.size();
     for (qsizetype index = 0; index < images.size(); ++index) {
         const QImage& image = images[index];
         // 0 stands for 256.

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int kWidth = 172;
-constexpr int kHeight = 40;
+constexpr int Width = 172;
+constexpr int Height = 40;
 // A close view: the grid is coarser than the playing board's.
-constexpr int kPitch = 16;
-constexpr int kFirstColumn = 8;
-constexpr int kFirstRow = 4;
-constexpr double kStoneRadius = 7.2;
+constexpr int Pitch = 16;
+constexpr int FirstColumn = 8;
+constexpr int FirstRow = 4;
+constexpr double StoneRadius = 7.2;
 
 double Mix(double from, double to, double share) {
     return from + (to - from) * share;
@@ -49,30 +49,30 @@ void DrawWood(QImage& image) {
 
 void DrawGrid(QPainter& painter) {
     painter.setPen(QPen(QColor(20, 12, 6), 1));
-    for (int x = kFirstColumn; x < kWidth; x += kPitch) {
-        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, kHeight));
+    for (int x = FirstColumn; x < Width; x += Pitch) {
+        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, Height));
     }
-    for (int y = kFirstRow; y < kHeight; y += kPitch) {
-        painter.drawLine(QPointF(0, y + 0.5), QPointF(kWidth, y + 0.5));
+    for (int y = FirstRow; y < Height; y += Pitch) {
+        painter.drawLine(QPointF(0, y + 0.5), QPointF(Width, y + 0.5));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(20, 12, 6));
-    painter.drawEllipse(QPointF(kFirstColumn + 3 * kPitch + 0.5, kFirstRow + 2 * kPitch + 0.5), 2.2,
+    painter.drawEllipse(QPointF(FirstColumn + 3 * Pitch + 0.5, FirstRow + 2 * Pitch + 0.5), 2.2,
                         2.2);
 }
 
 // A stone on the intersection, lit from the top left, with a soft shadow on the wood.
 void DrawStone(QPainter& painter, int column, int row, bool black) {
-    const QPointF centre(kFirstColumn + column * kPitch + 0.5, kFirstRow + row * kPitch + 0.5);
+    const QPointF center(FirstColumn + column * Pitch + 0.5, FirstRow + row * Pitch + 0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 20, 5, 90));
-    painter.drawEllipse(centre + QPointF(1.2, 1.4), kStoneRadius, kStoneRadius);
+    painter.drawEllipse(center + QPointF(1.2, 1.4), StoneRadius, StoneRadius);
 
-    painter.setBrush(StoneShade(centre, kStoneRadius, black));
-    painter.drawEllipse(centre, kStoneRadius, kStoneRadius);
+    painter.setBrush(StoneShade(center, StoneRadius, black));
+    painter.drawEllipse(center, StoneRadius, StoneRadius);
 }
 
-const QString kTitle = QString::fromUtf8(ProgramTitle);
+const QString Title = QString::fromUtf8(ProgramTitle);
 
 QFont TitleFont() {
     QFont font;
@@ -84,7 +84,7 @@ QFont TitleFont() {
 
 bool CanWriteTitle() {
     const QFontMetrics metrics(TitleFont());
-    const QList<uint> characters = kTitle.toUcs4();
+    const QList<uint> characters = Title.toUcs4();
     return std::all_of(characters.begin(), characters.end(),
                        [&](uint character) { return metrics.inFontUcs4(character); });
 }
@@ -92,9 +92,9 @@ bool CanWriteTitle() {
 // The title in turquoise with a dark rim, so that it reads on light and dark wood alike.
 void DrawTitle(QPainter& painter) {
     QPainterPath title;
-    title.addText(0, 0, TitleFont(), kTitle);
+    title.addText(0, 0, TitleFont(), Title);
     const QRectF bounds = title.boundingRect();
-    const QRectF room(36, 0, kWidth - 36, kHeight);
+    const QRectF room(36, 0, Width - 36, Height);
     title.translate(room.center() - bounds.center());
 
     painter.setBrush(Qt::NoBrush);
@@ -111,7 +111,7 @@ QImage DrawLogo() {
     if (!CanWriteTitle()) {
         return {};
     }
-    QImage logo(kWidth, kHeight, QImage::Format_RGB888);
+    QImage logo(Width, Height, QImage::Format_RGB888);
     DrawWood(logo);
     QPainter painter(&logo);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-QRadialGradient StoneShade(const QPointF& centre, double radius, bool black, const QPointF& light) {
-    QRadialGradient shade(centre + light * radius, radius * 1.5);
+QRadialGradient StoneShade(const QPointF& center, double radius, bool black, const QPointF& light) {
+    QRadialGradient shade(center + light * radius, radius * 1.5);
     if (black) {
         shade.setColorAt(0.0, QColor(110, 110, 110));
         shade.setColorAt(0.35, QColor(35, 35, 38));

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     SetUpApplication();
 
     TfrmMain frmMain;
-    frmMain.Mode = host ? 0 : 1;
+    frmMain.Mode = host ? Role::Host : Role::Guest;
     if (!host) {
         frmMain.sockClient.SetHost(QStringLiteral("127.0.0.1"));
     }

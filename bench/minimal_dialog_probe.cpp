@@ -1,9 +1,9 @@
 // The floors of the start-up benchmark: the least a Qt Widgets program does to show a dialog,
 // one small QDialog with one label, shown modally. It prints the moment the application object is
 // made, and its first paint's, which ends the run.
-//   minimal_dialog_probe           the label in Qt's default face, Latin text only
-//   minimal_dialog_probe chinese   the label in Chinese, in the face the program's windows use,
-//                                  so the cost of the CJK face alone is seen
+//   minimal_dialog_probe           the label in Qt's default font, Latin text only
+//   minimal_dialog_probe chinese   the label in Chinese, in the font the program's windows use,
+//                                  so the cost of the CJK font alone is seen
 #include <QApplication>
 #include <QDialog>
 #include <QFont>

@@ -4,19 +4,19 @@
 
 namespace {
 
-CellValue ColourOf(int column, int row) {
+CellValue ColorOf(int column, int row) {
     return (column + 2 * row) % 4 < 2 ? Black : White;
 }
 
 }  // namespace
 
-std::vector<Move> MovesWithoutFive(CellValue colour) {
+std::vector<Move> MovesWithoutFive(CellValue color) {
     Board board;
     std::vector<Move> moves;
     for (int column = 1; column <= Board::Size; ++column) {
         for (int row = 1; row <= Board::Size; ++row) {
-            board.SetCell(column, row, ColourOf(column, row));
-            if (ColourOf(column, row) == colour) {
+            board.SetCell(column, row, ColorOf(column, row));
+            if (ColorOf(column, row) == color) {
                 moves.push_back({column, row});
             }
         }

@@ -43,9 +43,9 @@ Board HalfFullBoardWithoutBlackFive() {
         if (board.CellAt(column, row) != Empty) {
             continue;
         }
-        const CellValue colour = placed % 2 == 0 ? Black : White;
-        board.SetCell(column, row, colour);
-        if (colour == Black && board.HasFive(Black)) {
+        const CellValue color = placed % 2 == 0 ? Black : White;
+        board.SetCell(column, row, color);
+        if (color == Black && board.HasFive(Black)) {
             board.SetCell(column, row, Empty);
             continue;
         }

@@ -1,7 +1,7 @@
 // Start-up as a player sees it: from exec until the start-up dialog is on the screen, and the
 // peak resident memory, of the program's own start (program_start_probe) beside a minimal Qt
 // Widgets program that shows one small dialog (minimal_dialog_probe), and the same dialog with a
-// Chinese label in the windows' face, which tells what the face alone costs.
+// Chinese label in the windows' font, which tells what the font alone costs.
 // On X11, a private Xvfb that keeps its state between runs (-noreset, and the benchmark's own
 // connection stays open on it): the moment the X server maps the dialog, read on that connection,
 // and the first frame. On the offscreen platform: the first frame. Each platform once with a

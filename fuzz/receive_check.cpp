@@ -29,14 +29,8 @@ Observed Feed(Role role, const std::vector<ReceiveStep>& steps) {
     DirectTransport network;
     Match match(seen.window, network, GamePort);
     SetExceptionHandler([&seen](const std::string& message) { seen.errors.push_back(message); });
-    DirectPeer* opponent = nullptr;
-    if (role == Role::Host) {
-        Guard([&] { match.FormShow(0); });
-        opponent = &network.Accept();
-    } else {
-        Guard([&] { match.FormShow(1); });
-        opponent = &network.Establish();
-    }
+    Guard([&] { match.FormShow(role); });
+    DirectPeer* opponent = role == Role::Host ? &network.Accept() : &network.Establish();
     Require(opponent != nullptr && seen.errors.empty(), "the opponent is connected");
     seen.window.statuses.clear();
     for (const ReceiveStep& step : steps) {
@@ -79,7 +73,7 @@ void RequireRulesKept(Role role, const std::vector<ReceiveStep>& steps, const Ob
 // for the rejection word, and with no move of ours in between only the first can be the
 // opponent's: every cutting must apply exactly that one.
 std::optional<std::vector<Stone>> WholeMoves(Role role, std::string_view stream) {
-    const CellValue colour = role == Role::Guest ? Black : White;
+    const CellValue color = role == Role::Guest ? Black : White;
     std::vector<Stone> moves;
     for (std::size_t at = 0; at + 4 <= stream.size(); at += 4) {
         const std::optional<Move> move = ReadMoveMessage(stream.substr(at, 4)).move;
@@ -87,7 +81,7 @@ std::optional<std::vector<Stone>> WholeMoves(Role role, std::string_view stream)
             return std::nullopt;
         }
         if (moves.empty()) {
-            moves.push_back({move->column, move->row, colour});
+            moves.push_back({move->column, move->row, color});
         }
     }
     return moves;

@@ -14,7 +14,7 @@ bool IsCell(int column, int row) {
 }
 
 // "(column,row)". Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal
-// joined with a string by operator+ in an optimised build.
+// joined with a string by operator+ in an optimized build.
 std::string MoveText(int column, int row) {
     std::string text(1, '(');
     text += std::to_string(column);
@@ -31,10 +31,10 @@ std::string Field(int number) {
     return field;
 }
 
-// Five or more of the colour in a row, along any line through the cell.
-bool FiveThrough(const ExpectedReceipt& receipt, int column, int row, CellValue colour) {
+// Five or more of the color in a row, along any line through the cell.
+bool FiveThrough(const ExpectedReceipt& receipt, int column, int row, CellValue color) {
     constexpr int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    const auto holds = [&](int c, int r) { return IsCell(c, r) && receipt.cells[c][r] == colour; };
+    const auto holds = [&](int c, int r) { return IsCell(c, r) && receipt.cells[c][r] == color; };
     for (const auto& step : steps) {
         int run = 1;
         for (int k = 1; holds(column + k * step[0], row + k * step[1]); ++k) {
@@ -54,7 +54,7 @@ class Receiver {
 public:
     explicit Receiver(Role role)
         : guest_(role == Role::Guest),
-          colour_(guest_ ? Black : White),
+          color_(guest_ ? Black : White),
           icon_(guest_ ? BlackStoneIcon : WhiteStoneIcon),
           own_(guest_ ? White : Black),
           ownIcon_(guest_ ? WhiteStoneIcon : BlackStoneIcon) {}
@@ -134,7 +134,7 @@ private:
             receipt_.errors.push_back(move + "is out of turn");
             return false;
         }
-        if (receipt_.cells[column][row] == colour_) {
+        if (receipt_.cells[column][row] == color_) {
             receipt_.errors.push_back(move + "lands on the sender's own stone");
             return false;
         }
@@ -153,8 +153,8 @@ private:
                     "对方与你同时在此落子，以黑棋为准，请重新落子。");
             }
         } else {
-            Place(column, row, colour_, icon_);
-            End(FiveThrough(receipt_, column, row, colour_), false);
+            Place(column, row, color_, icon_);
+            End(FiveThrough(receipt_, column, row, color_), false);
         }
         return true;
     }
@@ -172,15 +172,15 @@ private:
         over_ = true;
     }
 
-    void Place(int column, int row, CellValue colour, StatusIcon icon, const char* note = "") {
-        receipt_.stones.push_back({column, row, colour});
-        receipt_.cells[column][row] = colour;
+    void Place(int column, int row, CellValue color, StatusIcon icon, const char* note = "") {
+        receipt_.stones.push_back({column, row, color});
+        receipt_.cells[column][row] = color;
         receipt_.statuses.push_back(
             {QString::fromStdString(MoveText(column, row)) + QString::fromUtf8(note), icon});
     }
 
     const bool guest_;
-    const CellValue colour_;
+    const CellValue color_;
     const StatusIcon icon_;
     const CellValue own_;
     const StatusIcon ownIcon_;

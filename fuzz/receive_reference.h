@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "match/role.h"
 #include "rules/board.h"
 #include "tests/support/fake_match_window.h"
-
-enum class Role { Host, Guest };
 
 // One step of an input: what one read brings from the opponent, or a press of the local player
 // on a cell (1 to 19 each).

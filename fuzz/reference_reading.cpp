@@ -24,7 +24,7 @@ std::string_view BeforeNul(std::string_view field) {
 }
 
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal joined with a string
-// by operator+ in an optimised build.
+// by operator+ in an optimized build.
 std::string RejectionOf(std::string_view field) {
     std::string text(1, '\'');
     text += BeforeNul(field);

@@ -14,11 +14,11 @@ QString MoveText(int column, int row) {
     return QStringLiteral("(%1,%2)").arg(column).arg(row);
 }
 
-const QString kConnected = QStringLiteral("已经连接");
-const QString kRefused = QStringLiteral("连接失败");
-const QString kGone = QStringLiteral("下线");
+const QString ConnectedText = QStringLiteral("已经连接");
+const QString RefusedText = QStringLiteral("连接失败");
+const QString GoneText = QStringLiteral("下线");
 // A connection that broke off, ours in the list's style.
-const QString kBrokenOff = QStringLiteral("连接中断");
+const QString BrokenOffText = QStringLiteral("连接中断");
 
 // A received move that is not applied: reported like any failure, and the rest of what came
 // with it is dropped.
@@ -34,8 +34,8 @@ Match::Match(MatchWindow& window, MatchTransport& transport, int port)
     transport_.SetEvents(*this);
 }
 
-void Match::FormShow(int mode) {
-    state_.IsGuest = mode == 1;
+void Match::FormShow(Role mode) {
+    state_.IsGuest = mode == Role::Guest;
     if (state_.IsGuest) {
         sides_ = {White, WhiteStoneIcon, Black, BlackStoneIcon};
         transport_.Connect(port_);
@@ -87,7 +87,7 @@ bool Match::MoveConnectionOpen() const {
 void Match::AddMoveLine(int column, int row, StatusIcon icon) {
     if (opponentLineFolded_ && state_.OpponentSocket != NoConnection) {
         opponentLineFolded_ = false;
-        lines_.AddHostLine(state_.OpponentSocket, kConnected);
+        lines_.AddHostLine(state_.OpponentSocket, ConnectedText);
     }
     lines_.Add(MoveText(column, row), icon);
 }
@@ -100,7 +100,7 @@ void Match::sockServerClientConnect(ConnectionId connection) {
     WithdrawGame();
     state_.OpponentSocket = connection;
     // Until someone moves, it may yet turn out a stranger.
-    opponentLineFolded_ = !lines_.ListStrangerLine(connection, kConnected);
+    opponentLineFolded_ = !lines_.ListStrangerLine(connection, ConnectedText);
     state_.Connected = true;
 }
 
@@ -109,11 +109,11 @@ void Match::Refuse(ConnectionId connection) {
         transport_.SendText(connection, RejectionWord);
     } catch (const std::exception&) {
         // Gone before it could be told: its failure is no concern of the player's.
-        lines_.AddStrangerLine(connection, kRefused);
-        lines_.AddStrangerLine(connection, kBrokenOff);
+        lines_.AddStrangerLine(connection, RefusedText);
+        lines_.AddStrangerLine(connection, BrokenOffText);
         return;
     }
-    lines_.AddStrangerLine(connection, kRefused);
+    lines_.AddStrangerLine(connection, RefusedText);
     HoldRefused(connection);
 }
 
@@ -141,19 +141,19 @@ void Match::sockServerClientRead(ConnectionId connection, std::string_view text)
 
 void Match::sockServerClientDisconnect(ConnectionId connection) {
     if (connection == state_.OpponentSocket) {
-        OpponentLeft(connection, kGone);
+        OpponentLeft(connection, GoneText);
         return;
     }
-    lines_.AddStrangerLine(connection, kGone);
+    lines_.AddStrangerLine(connection, GoneText);
 }
 
 bool Match::sockServerClientError(ConnectionId connection) {
     if (connection == state_.OpponentSocket) {
         const bool started = GameStarted();
-        OpponentLeft(connection, kBrokenOff);
+        OpponentLeft(connection, BrokenOffText);
         return started;
     }
-    lines_.AddStrangerLine(connection, kBrokenOff);
+    lines_.AddStrangerLine(connection, BrokenOffText);
     return false;  // a stranger's failure is no concern of the player's
 }
 
@@ -198,7 +198,7 @@ void Match::sockClientRead(ConnectionId, std::string_view text) {
 }
 
 bool Match::sockClientError(ConnectionId) {
-    lines_.Add(QStringLiteral("主机") + kBrokenOff, NetworkIcon);
+    lines_.Add(QStringLiteral("主机") + BrokenOffText, NetworkIcon);
     return true;
 }
 
@@ -221,7 +221,7 @@ bool Match::ApplyNextMove() {
 }
 
 void Match::ApplyRemoteMove(const std::string& text) {
-    const CellValue colour = sides_.opponent;
+    const CellValue color = sides_.opponent;
     const Move move = DecodeMove(text);
     if (!Board::Contains(move.column, move.row)) {
         throw RefusedMove(move, "is outside the board");
@@ -231,7 +231,7 @@ void Match::ApplyRemoteMove(const std::string& text) {
         throw RefusedMove(move, "is out of turn");
     }
     const CellValue held = board_.CellAt(move.column, move.row);
-    if (held == colour) {
+    if (held == color) {
         throw RefusedMove(move, "lands on the sender's own stone");
     }
     ++state_.ReceivedMoves;
@@ -241,10 +241,10 @@ void Match::ApplyRemoteMove(const std::string& text) {
         SettleSameCell(move.column, move.row);
         return;
     }
-    window_.DrawStone(move.column, move.row, colour);
-    board_.SetCell(move.column, move.row, colour);
+    window_.DrawStone(move.column, move.row, color);
+    board_.SetCell(move.column, move.row, color);
     AddMoveLine(move.column, move.row, sides_.opponentIcon);
-    EndAfterReceived(board_.HasFive(colour), false);
+    EndAfterReceived(board_.HasFive(color), false);
 }
 
 // Each copy settles it from what it holds, and both alike: the host's black stone stands, and

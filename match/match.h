@@ -7,6 +7,7 @@
 #include "match/match_transport.h"
 #include "match/match_window.h"
 #include "match/message_stream.h"
+#include "match/role.h"
 #include "match/status_lines.h"
 #include "rules/board.h"
 
@@ -50,9 +51,9 @@ public:
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
 
-    // Starts the match when the window is first shown: mode 0 creates a game (host),
-    // mode 1 joins one (guest).
-    void FormShow(int mode);
+    // Starts the match in the role the player chose when the window is first shown: the host
+    // creates a game, the guest joins one.
+    void FormShow(Role mode);
 
     // The local player pressed the cell; 1 <= column, row <= 19.
     void PlayLocalMove(int column, int row);
@@ -61,7 +62,7 @@ public:
     const Board& GetBoard() const { return board_; }
 
 private:
-    // The colours and icons of the two sides, as the role gives them.
+    // The colors and icons of the two sides, as the role gives them.
     struct Sides {
         CellValue own;
         StatusIcon ownIcon;

@@ -23,7 +23,7 @@ void RequireOnBoard(int column, int row) {
     }
 }
 
-// The rows of column index c (0-based) whose cell starts a line of five of the colour, stepping
+// The rows of column index c (0-based) whose cell starts a line of five of the color, stepping
 // columnStep columns and rowStep rows per cell. The caller keeps c + 4 * columnStep on the board;
 // a line going down is only tested from rows that leave room for it.
 ColumnBits LineStarts(const std::array<ColumnBits, Board::Size>& holds, int c, int columnStep,
@@ -48,18 +48,18 @@ void Board::SetCell(int column, int row, CellValue value) {
     cells_[column - 1][row - 1] = value;
 }
 
-bool Board::HasFive(CellValue colour) const {
-    // Every cell, column by column and row by row: which of them hold the colour.
+bool Board::HasFive(CellValue color) const {
+    // Every cell, column by column and row by row: which of them hold the color.
     std::array<ColumnBits, Size> holds{};
     for (int c = 0; c < Size; ++c) {
         ColumnBits bits = 0;
 #pragma GCC unroll 19
         for (int r = 0; r < Size; ++r) {
-            bits |= ColumnBits{cells_[c][r] == colour} << r;
+            bits |= ColumnBits{cells_[c][r] == color} << r;
         }
         holds[c] = bits;
     }
-    // Column by column, at every row holding the colour at once (one bit each), the lines across,
+    // Column by column, at every row holding the color at once (one bit each), the lines across,
     // down, down-right and down-left that lie wholly on the board. No early exit: the scan takes
     // the same path whatever it finds.
     ColumnBits fives = 0;

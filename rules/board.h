@@ -23,8 +23,8 @@ public:
     void SetCell(int column, int row, CellValue value);
 
     // True when five consecutive cells in a line (across, down or either diagonal) all hold
-    // the colour. Scans the whole board on every call and allocates nothing.
-    bool HasFive(CellValue colour) const;
+    // the color. Scans the whole board on every call and allocates nothing.
+    bool HasFive(CellValue color) const;
 
 private:
     // Column outer, row inner, so the cells of one column follow one another.

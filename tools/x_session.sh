@@ -274,20 +274,20 @@ ClickIn() {
     xdotool mousemove --sync --window "$1" "$2" "$3" click 1
 }
 
-# Waits until the screen pixel ($1, $2) has the colour $3 (RRGGBB, upper case).
+# Waits until the screen pixel ($1, $2) has the color $3 (RRGGBB, upper case).
 WaitForPixel() {
-    local x=$1 y=$2 colour=$3 i seen=
+    local x=$1 y=$2 color=$3 i seen=
     for ((i = 0; i < wait_limit * 10; i++)); do
         seen=$(import -window root -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
             grep -o '#[0-9A-F]\{6\}' | head -n 1)
-        [[ "$seen" == "#$colour" ]] && return 0
+        [[ "$seen" == "#$color" ]] && return 0
         sleep 0.1
     done
-    Fail "pixel ($x, $y) is $seen, not #$colour"
+    Fail "pixel ($x, $y) is $seen, not #$color"
 }
 
 # Starts two copies of the program $1 for one person to play both sides, as tools/play --pair
-# does, and returns once both have ended, with the first code other than 0. Each copy centres
+# does, and returns once both have ended, with the first code other than 0. Each copy centers
 # its windows on the screen, so the two would open on the very same spot: on X11 each copy's
 # start-up dialog, and then its main window, is moved into a half of the screen of its own as it
 # opens, the first copy's to the left and the second's to the right.
@@ -327,8 +327,8 @@ PlaceCopy() {
     done
 }
 
-# Moves window $1 so that its frame is centred in the half $2 of the screen's work area, and
-# keeps it there until it has stayed for a second: the program centres its windows itself as
+# Moves window $1 so that its frame is centered in the half $2 of the screen's work area, and
+# keeps it there until it has stayed for a second: the program centers its windows itself as
 # they open, and again once the window manager has told their frames.
 KeepInHalf() {
     local window=$1 half=$2 area_left area_top area_width area_height left top width height

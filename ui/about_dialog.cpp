@@ -35,7 +35,7 @@ TfrmAbout::TfrmAbout()
 
     // The two labels are placed but not sized here: Qt fits a child that nobody has resized to
     // its contents when it is first shown. Hidden, nobody sees their size, and laying out their
-    // text in the window's face would be the dearest step of the program's start.
+    // text in the window's font would be the most expensive step of the program's start.
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont noticeFont = WindowFont();
     noticeFont.setBold(true);

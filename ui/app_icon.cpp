@@ -23,14 +23,14 @@ namespace {
 
 // The build puts each size's picture into the resources as :/app_icon/SIZE.rgba: its rows of
 // pixels alone, so that no image decoder is loaded for them.
-const QString kFolder = QStringLiteral(":/app_icon");
-const QString kSuffix = QStringLiteral(".rgba");
+const QString Folder = QStringLiteral(":/app_icon");
+const QString Suffix = QStringLiteral(".rgba");
 
 QPixmap ReadRows(int side) {
     // The dialogs' sizes are stored uncompressed: their rows are read where the resource lies,
     // without a copy. The larger ones are unpacked into one.
     const QByteArray rows =
-        QResource(kFolder + QStringLiteral("/%1").arg(side) + kSuffix).uncompressedData();
+        QResource(Folder + QStringLiteral("/%1").arg(side) + Suffix).uncompressedData();
     if (rows.size() != qsizetype(side) * side * 4) {
         return {};
     }
@@ -43,7 +43,7 @@ QPixmap ReadRows(int side) {
 // platform that shows no window icon none is read.
 class ResourceIconEngine : public QIconEngine {
 public:
-    // sizes: those of the pictures in kFolder, the smallest first.
+    // sizes: those of the pictures in Folder, the smallest first.
     explicit ResourceIconEngine(std::vector<int> sizes) : sizes_(std::move(sizes)) {}
 
     // The picture of the smallest size that covers the request, scaled down to it where it is
@@ -108,8 +108,8 @@ private:
 // leaves out the rest once the next would make its data too large.
 QIcon AppIconUpTo(int largest) {
     std::vector<int> sizes;
-    for (const QString& name : QDir(kFolder).entryList(QDir::Files)) {
-        const int size = QString(name).remove(kSuffix).toInt();
+    for (const QString& name : QDir(Folder).entryList(QDir::Files)) {
+        const int size = QString(name).remove(Suffix).toInt();
         if (size <= largest) {
             sizes.push_back(size);
         }

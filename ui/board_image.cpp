@@ -12,24 +12,24 @@
 
 namespace {
 
-// Plain on the board's blue and on both colours of stones.
-const QColor kCursorColour(255, 0, 0);
-constexpr int kCursorWidth = 2;
+// Plain on the board's blue and on both colors of stones.
+const QColor CursorColor(255, 0, 0);
+constexpr int CursorWidth = 2;
 
 }  // namespace
 
-BoardImage::BoardImage(QWidget* parent) : TImage(parent) {
+TBoardImage::TBoardImage(QWidget* parent) : TImage(parent) {
     InstallMainWindowAccessible();
     setAccessibleName(QStringLiteral("棋盘"));
     setFocusPolicy(Qt::TabFocus);
 }
 
-void BoardImage::StoneDrawn(int column, int row, CellValue value) {
+void TBoardImage::StoneDrawn(int column, int row, CellValue value) {
     stones_.SetCell(column, row, value);
     AnnounceStone(*this, column, row);
 }
 
-void BoardImage::paintEvent(QPaintEvent* event) {
+void TBoardImage::paintEvent(QPaintEvent* event) {
     TImage::paintEvent(event);
     Guard([&] {
         if (!hasFocus() || !event->region().intersects(CursorRect())) {
@@ -37,15 +37,15 @@ void BoardImage::paintEvent(QPaintEvent* event) {
         }
         const QRect box = CursorRect();
         const QRegion frame =
-            QRegion(box) - box.adjusted(kCursorWidth, kCursorWidth, -kCursorWidth, -kCursorWidth);
+            QRegion(box) - box.adjusted(CursorWidth, CursorWidth, -CursorWidth, -CursorWidth);
         QPainter painter(this);
         for (const QRect& part : frame) {
-            painter.fillRect(part, kCursorColour);
+            painter.fillRect(part, CursorColor);
         }
     });
 }
 
-void BoardImage::keyPressEvent(QKeyEvent* event) {
+void TBoardImage::keyPressEvent(QKeyEvent* event) {
     Guard([&] {
         switch (event->key()) {
             case Qt::Key_Left:
@@ -75,7 +75,7 @@ void BoardImage::keyPressEvent(QKeyEvent* event) {
     });
 }
 
-void BoardImage::focusInEvent(QFocusEvent* event) {
+void TBoardImage::focusInEvent(QFocusEvent* event) {
     TImage::focusInEvent(event);
     Guard([this] {
         update(CursorRect());
@@ -85,16 +85,16 @@ void BoardImage::focusInEvent(QFocusEvent* event) {
     });
 }
 
-void BoardImage::focusOutEvent(QFocusEvent* event) {
+void TBoardImage::focusOutEvent(QFocusEvent* event) {
     TImage::focusOutEvent(event);
     Guard([this] { update(CursorRect()); });
 }
 
-QRect BoardImage::CursorRect() const {
-    return QRect(kPitch * column_ - kPitch / 2, kPitch * row_ - kPitch / 2, kPitch, kPitch);
+QRect TBoardImage::CursorRect() const {
+    return QRect(Pitch * column_ - Pitch / 2, Pitch * row_ - Pitch / 2, Pitch, Pitch);
 }
 
-void BoardImage::MoveCursor(int columns, int rows) {
+void TBoardImage::MoveCursor(int columns, int rows) {
     update(CursorRect());
     column_ = std::clamp(column_ + columns, 1, Board::Size);
     row_ = std::clamp(row_ + rows, 1, Board::Size);

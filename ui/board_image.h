@@ -15,15 +15,15 @@ class QPaintEvent;
 // arrow keys move the cursor an intersection at a time, and Space or Enter press at the cursor,
 // as a click there does. Screen readers read it as a table of the intersections and their stones,
 // the cursor's the current one (main_window_accessible.h).
-class BoardImage : public TImage {
+class TBoardImage : public TImage {
     Q_OBJECT
 
 public:
-    // Pixels between neighbouring grid lines; the intersection of column c and row r lies at
+    // Pixels between neighboring grid lines; the intersection of column c and row r lies at
     // (20c, 20r).
-    static constexpr int kPitch = 20;
+    static constexpr int Pitch = 20;
 
-    explicit BoardImage(QWidget* parent = nullptr);
+    explicit TBoardImage(QWidget* parent = nullptr);
 
     // Space or Enter at the cursor, with its column and row. It runs outside any guard: the
     // owner that sets it makes it safe.

@@ -119,10 +119,10 @@ void TfrmLogin::spbExitClick() {
 
 void TfrmLogin::spbOkClick() {
     if (rbCreate->isChecked()) {
-        frmMain_.Mode = 0;
+        frmMain_.Mode = Role::Host;
     }
     if (rbJoin->isChecked()) {
-        frmMain_.Mode = 1;
+        frmMain_.Mode = Role::Guest;
         // A game picked from those found is joined on the port it was announced on.
         frmMain_.sockClient.SetHost(HostField().text(), foundGames_->AnnouncedPort());
     }

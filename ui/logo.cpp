@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kWidth = 172;
-constexpr int kHeight = 40;
-constexpr int kRowBytes = kWidth * 3;
+constexpr int Width = 172;
+constexpr int Height = 40;
+constexpr int RowBytes = Width * 3;
 
 // The resource holds the rows of pixels alone, so that no image decoder is loaded for it.
 QImage ReadLogo() {
@@ -17,10 +17,10 @@ QImage ReadLogo() {
         return {};
     }
     const QByteArray rows = file.readAll();
-    if (rows.size() != kRowBytes * kHeight) {
+    if (rows.size() != RowBytes * Height) {
         return {};
     }
-    return QImage(reinterpret_cast<const uchar*>(rows.constData()), kWidth, kHeight, kRowBytes,
+    return QImage(reinterpret_cast<const uchar*>(rows.constData()), Width, Height, RowBytes,
                   QImage::Format_RGB888)
         .copy();
 }

@@ -20,9 +20,9 @@
 
 namespace {
 
-const QColor kBoardColour(45, 187, 234);
-constexpr int kPitch = BoardImage::kPitch;
-constexpr int kStoneRadius = 10;
+const QColor BoardColor(45, 187, 234);
+constexpr int Pitch = TBoardImage::Pitch;
+constexpr int StoneRadius = 10;
 // The board picture's square and the status list's width beside it.
 constexpr int BoardSide = 400;
 constexpr int ListWidth = 163;
@@ -77,7 +77,7 @@ void TfrmMain::MakeControls() {
     // In tab order: the status list is first, and has the focus when the window opens; Tab
     // moves it to the board.
     lsvState = new TListView(this);
-    imgChessBoard = new BoardImage(this);
+    imgChessBoard = new TBoardImage(this);
 
     imgChessBoard->setObjectName(QStringLiteral("imgChessBoard"));
     imgChessBoard->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
@@ -98,29 +98,29 @@ void TfrmMain::MakeControls() {
 
 void TfrmMain::FormCreate() {
     TCanvas& canvas = imgChessBoard->Canvas();
-    canvas.SetBrushColor(kBoardColour);
+    canvas.SetBrushColor(BoardColor);
     canvas.FillRect(0, 0, imgChessBoard->width(), imgChessBoard->height());
     canvas.SetPenColor(Qt::black);
-    // The labels stand on the board's own colour, not the theme's: the window-text colour of a
+    // The labels stand on the board's own color, not the theme's: the window-text color of a
     // dark theme is as light as the board.
     canvas.SetFontColor(Qt::black);
-    const int last = kPitch * Board::Size;
+    const int last = Pitch * Board::Size;
     for (int i = 1; i <= Board::Size; ++i) {
-        canvas.MoveTo(kPitch, kPitch * i);
-        canvas.LineTo(last, kPitch * i);
-        canvas.TextOut(kPitch * i - 6, 5, QString::number(i));
+        canvas.MoveTo(Pitch, Pitch * i);
+        canvas.LineTo(last, Pitch * i);
+        canvas.TextOut(Pitch * i - 6, 5, QString::number(i));
     }
     for (int i = 1; i <= Board::Size; ++i) {
-        canvas.MoveTo(kPitch * i, kPitch);
-        canvas.LineTo(kPitch * i, last);
-        canvas.TextOut(2, kPitch * i - 6, QString::number(i));
+        canvas.MoveTo(Pitch * i, Pitch);
+        canvas.LineTo(Pitch * i, last);
+        canvas.TextOut(2, Pitch * i - 6, QString::number(i));
     }
 }
 
 void TfrmMain::imgChessBoardMouseDown(Qt::MouseButton, int x, int y) {
     // Rounded to the nearest cell, halfway values to the even one (the default rounding mode).
-    const int column = int(std::nearbyint(x / double(kPitch)));
-    const int row = int(std::nearbyint(y / double(kPitch)));
+    const int column = int(std::nearbyint(x / double(Pitch)));
+    const int row = int(std::nearbyint(y / double(Pitch)));
     if (!Board::Contains(column, row)) {
         return;
     }
@@ -138,8 +138,8 @@ void TfrmMain::DrawStone(int column, int row, CellValue value) {
         canvas.SetPenColor(Qt::white);
         canvas.SetBrushColor(Qt::white);
     }
-    canvas.Ellipse(kPitch * column - kStoneRadius, kPitch * row - kStoneRadius,
-                   kPitch * column + kStoneRadius, kPitch * row + kStoneRadius);
+    canvas.Ellipse(Pitch * column - StoneRadius, Pitch * row - StoneRadius,
+                   Pitch * column + StoneRadius, Pitch * row + StoneRadius);
     imgChessBoard->StoneDrawn(column, row, value);
 }
 

@@ -28,7 +28,7 @@ public:
 
     // 0: the player creates a game (host); 1: the player joins one (guest). Set by the
     // start-up dialog before the window is first shown.
-    int Mode = 0;
+    Role Mode = Role::Host;
 
     TServerSocket sockServer;
     TClientSocket sockClient;
@@ -63,7 +63,7 @@ private:
 
     // Children of the window, which deletes them; made when it is polished.
     TListView* lsvState = nullptr;
-    BoardImage* imgChessBoard = nullptr;
+    TBoardImage* imgChessBoard = nullptr;
     // The status icons, indexed by StatusIcon; lsvState shows them.
     TImageList imlChess{16, 16};
 

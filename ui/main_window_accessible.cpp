@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCells = Board::Size * Board::Size;
+constexpr int Cells = Board::Size * Board::Size;
 
 // Cells are numbered row by row from the top, from 0.
 int CellIndex(int column, int row) {
@@ -31,10 +31,10 @@ QString StoneName(CellValue value) {
 
 class BoardCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    BoardCellAccessible(BoardImage& board, int index)
+    BoardCellAccessible(TBoardImage& board, int index)
         : board_(&board), column_(index % Board::Size + 1), row_(index / Board::Size + 1) {}
 
-    bool IsOf(const BoardImage& board) const { return board_ == &board; }
+    bool IsOf(const TBoardImage& board) const { return board_ == &board; }
     int Index() const { return CellIndex(column_, row_); }
 
     bool isValid() const override { return !board_.isNull(); }
@@ -57,9 +57,9 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     // The box of the intersection's stone.
     QRect rect() const override {
-        constexpr int pitch = BoardImage::kPitch;
-        const QPoint centre(pitch * column_, pitch * row_);
-        return QRect(board_->mapToGlobal(centre - QPoint(pitch / 2, pitch / 2)),
+        constexpr int pitch = TBoardImage::Pitch;
+        const QPoint center(pitch * column_, pitch * row_);
+        return QRect(board_->mapToGlobal(center - QPoint(pitch / 2, pitch / 2)),
                      QSize(pitch, pitch));
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
@@ -87,20 +87,20 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<BoardImage> board_;
+    QPointer<TBoardImage> board_;
     const int column_;
     const int row_;
 };
 
 class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit BoardAccessible(BoardImage& board)
+    explicit BoardAccessible(TBoardImage& board)
         : QAccessibleWidget(&board, QAccessible::Table),
           cells_([&board](int index) { return new BoardCellAccessible(board, index); }) {}
 
-    int childCount() const override { return kCells; }
+    int childCount() const override { return Cells; }
     QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < kCells ? cells_.At(index) : nullptr;
+        return index >= 0 && index < Cells ? cells_.At(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* cell = dynamic_cast<const BoardCellAccessible*>(child);
@@ -108,7 +108,7 @@ public:
     }
     // The cell whose stone's box holds the point.
     QAccessibleInterface* childAt(int x, int y) const override {
-        constexpr int pitch = BoardImage::kPitch;
+        constexpr int pitch = TBoardImage::Pitch;
         const QPoint point = Picture().mapFromGlobal(QPoint(x, y)) + QPoint(pitch / 2, pitch / 2);
         const int column = point.x() / pitch;
         const int row = point.y() / pitch;
@@ -154,13 +154,13 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
-    const BoardImage& Picture() const { return *static_cast<const BoardImage*>(widget()); }
+    const TBoardImage& Picture() const { return *static_cast<const TBoardImage*>(widget()); }
 
     AccessibleItems cells_;
 };
 
 QAccessibleInterface* MainWindowFactory(const QString&, QObject* object) {
-    if (auto* board = qobject_cast<BoardImage*>(object)) {
+    if (auto* board = qobject_cast<TBoardImage*>(object)) {
         return new BoardAccessible(*board);
     }
     // A window of its own, not the plain filler Qt makes of a widget without a role.
@@ -170,7 +170,7 @@ QAccessibleInterface* MainWindowFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
-void Tell(BoardImage& board, QAccessible::Event kind, int column, int row) {
+void Tell(TBoardImage& board, QAccessible::Event kind, int column, int row) {
     QAccessibleEvent event(&board, kind);
     event.setChild(CellIndex(column, row));
     QAccessible::updateAccessibility(&event);
@@ -186,11 +186,11 @@ void InstallMainWindowAccessible() {
     (void)installed;
 }
 
-void AnnounceStone(BoardImage& board, int column, int row) {
+void AnnounceStone(TBoardImage& board, int column, int row) {
     Tell(board, QAccessible::NameChanged, column, row);
 }
 
-void AnnounceCursor(BoardImage& board) {
+void AnnounceCursor(TBoardImage& board) {
     if (board.hasFocus()) {
         Tell(board, QAccessible::Focus, board.CursorColumn(), board.CursorRow());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-class BoardImage;
+class TBoardImage;
 
 // What screen readers are told of the main window: a window named by its title, whose board
 // picture is a table of 19 x 19 cells, one for each intersection, row by row from the top, named
@@ -11,7 +11,7 @@ class BoardImage;
 void InstallMainWindowAccessible();
 
 // Tells screen readers that the cell's stone changed.
-void AnnounceStone(BoardImage& board, int column, int row);
+void AnnounceStone(TBoardImage& board, int column, int row);
 
 // Tells screen readers that the cursor moved to its cell, while the picture has the focus.
-void AnnounceCursor(BoardImage& board);
+void AnnounceCursor(TBoardImage& board);

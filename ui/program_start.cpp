@@ -40,7 +40,7 @@ void SetUpApplication() {
     QApplication::setWindowIcon(AppIconUpTo(48));
     // The start-up dialog is closed before the main window is shown: that must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    GuardTitleBarBoxes();
+    GuardTitleBarButtons();
 }
 
 int RunProgram(int argc, char** argv) {

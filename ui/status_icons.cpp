@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int IconSize = 16;
 
 // A stone filling the icon, lit from the light's side.
 void DrawStone(QPainter& painter, bool black, const QPointF& light, const QColor& rim) {
-    const QPointF centre(8, 8);
+    const QPointF center(8, 8);
     constexpr double radius = 7.1;
     painter.setPen(QPen(rim, 0.8));
-    painter.setBrush(StoneShade(centre, radius, black, light));
-    painter.drawEllipse(centre, radius, radius);
+    painter.setBrush(StoneShade(center, radius, black, light));
+    painter.drawEllipse(center, radius, radius);
 }
 
 void DrawBlackStone(QPainter& painter) {
@@ -58,21 +58,21 @@ void DrawNetwork(QPainter& painter) {
 }
 
 void DrawLightBulb(QPainter& painter) {
-    const QPointF centre(7.5, 6.5);
+    const QPointF center(7.5, 6.5);
     // Short rays around the glass.
     painter.setPen(QPen(QColor(0, 0, 0), 1.0, Qt::SolidLine, Qt::FlatCap));
     for (const int degrees : {180, 225, 270, 315, 0}) {
         const qreal angle = qDegreesToRadians(qreal(degrees));
         const QPointF direction(qCos(angle), qSin(angle));
-        painter.drawLine(QLineF(centre + direction * 5.6, centre + direction * 7.4));
+        painter.drawLine(QLineF(center + direction * 5.6, center + direction * 7.4));
     }
     // The glass, glowing yellow, narrowing into its neck.
     QPainterPath glass;
-    glass.addEllipse(centre, 4.2, 4.2);
+    glass.addEllipse(center, 4.2, 4.2);
     QPainterPath neck;
     neck.addPolygon(
         QPolygonF{QPointF(4.6, 9.2), QPointF(10.4, 9.2), QPointF(9.6, 11.5), QPointF(5.4, 11.5)});
-    QRadialGradient glow(centre, 5.5, centre + QPointF(-1.2, -1.2));
+    QRadialGradient glow(center, 5.5, center + QPointF(-1.2, -1.2));
     glow.setColorAt(0.0, QColor(0xff, 0xfd, 0xd8));
     glow.setColorAt(0.45, QColor(0xff, 0xe6, 0x2e));
     glow.setColorAt(1.0, QColor(0xe8, 0xa8, 0x00));
@@ -94,7 +94,7 @@ void DrawLightBulb(QPainter& painter) {
 }  // namespace
 
 QImage DrawStatusIcon(StatusIcon icon) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(IconSize, IconSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

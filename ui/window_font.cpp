@@ -1,7 +1,7 @@
 #include "ui/window_font.h"
 
-#include "toolkit/widgets/song_face.h"
+#include "toolkit/widgets/song_font.h"
 
 QFont WindowFont() {
-    return SongFace(12);
+    return SongFont(12);
 }

@@ -12,9 +12,9 @@ namespace {
 using Stone = FakeMatchWindow::Stone;
 using Reports = std::vector<std::string>;
 
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
-const std::string kReset = "Asynchronous socket error 104";
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString Lost = QStringLiteral("你输了，请再接再厉！！！");
+const std::string ResetReport = "Asynchronous socket error 104";
 
 }  // namespace
 
@@ -146,8 +146,8 @@ void AbruptEndTest::opponentResetRightAfterItsFiveIsListedAndReported() {
         "1919");
     opponent->Reset();
     QVERIFY(copy->WaitForReports(1));
-    QCOMPARE(copy->capture.reports, Reports{kReset});
-    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->capture.reports, Reports{ResetReport});
+    QCOMPARE(copy->window.notices, QStringList{Lost});
     QCOMPARE(copy->window.closeCount, 1);
     QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
     QTRY_COMPARE(
@@ -157,7 +157,7 @@ void AbruptEndTest::opponentResetRightAfterItsFiveIsListedAndReported() {
     QTRY_COMPARE(copy->server.ConnectionCount(), 0);
     // The game is over: a press changes nothing while the window waits to close.
     copy->Play(12, 12);
-    QCOMPARE(copy->window.notices, QStringList{kLost});
+    QCOMPARE(copy->window.notices, QStringList{Lost});
     QCOMPARE(copy->window.stones.back(), (Stone{1, 5, White}));
 }
 
@@ -167,7 +167,7 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays_data() {
     QTest::addColumn<QStringList>("reports");
     QTest::addColumn<QStringList>("linesAfter");
     const QStringList gone{LoopbackHostLine(QStringLiteral("下线"))};
-    const QStringList reset{QString::fromStdString(kReset)};
+    const QStringList reset{QString::fromStdString(ResetReport)};
     QTest::newRow("guest killed, orderly close") << true << true << QStringList() << gone;
     QTest::newRow("guest killed, reset")
         << true << false << reset << QStringList{LoopbackHostLine(QStringLiteral("连接中断"))};
@@ -227,7 +227,7 @@ void AbruptEndTest::survivorOfAKilledPeerGoesOnAsItsRoleSays() {
     QCOMPARE(copy->window.notices, QStringList());
 
     copy->Play(6, 6);
-    QCOMPARE(copy->window.notices, QStringList{kNotConnected});
+    QCOMPARE(copy->window.notices, QStringList{NotConnected});
     QCOMPARE(copy->window.stones, stones);
     if (survivorIsHost) {
         // Still in a match for its newcomers: they are refused.

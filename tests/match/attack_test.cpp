@@ -26,22 +26,22 @@ namespace {
 
 using Stone = FakeMatchWindow::Stone;
 
-const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kReset = QStringLiteral("Asynchronous socket error 104.");
-const QString kRefused = QStringLiteral("连接失败");
-const QString kGone = QStringLiteral("下线");
-const QString kBrokenOff = QStringLiteral("连接中断");
+const QString Lost = QStringLiteral("你输了，请再接再厉！！！");
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString ResetReport = QStringLiteral("Asynchronous socket error 104.");
+const QString Refused = QStringLiteral("连接失败");
+const QString Gone = QStringLiteral("下线");
+const QString BrokenOff = QStringLiteral("连接中断");
 // How long the player of the slow attacks reads a box before dismissing it, and how long no box
 // must have been up before that player, free to use the board again, makes a move.
-constexpr int kReadingMilliseconds = 1000;
+constexpr int ReadingMilliseconds = 1000;
 
 // What the player may meet under any attack: a window that answers within a second (loose
 // enough for a loaded machine), a bounded memory, and never more than one box at a time,
 // however many the attack brings. While an attack goes on each dismissal may bring the next
 // box, standing for what came meanwhile; how many came is printed.
-constexpr qint64 kStallLimitMilliseconds = 1000;
-constexpr std::size_t kMemoryGrowthLimit = 64 * 1024 * 1024;
+constexpr qint64 StallLimitMilliseconds = 1000;
+constexpr std::size_t MemoryGrowthLimit = 64 * 1024 * 1024;
 
 // The fake window's records, with its notices shown as real boxes.
 class BoxedMatchWindow : public FakeMatchWindow {
@@ -63,12 +63,12 @@ public:
     // On a port the system picks.
     void StartHost() {
         match_ = std::make_unique<Match>(window, sockets_, 0);
-        Guard([this] { match_->FormShow(0); });
+        Guard([this] { match_->FormShow(Role::Host); });
     }
     void StartGuest(int port) {
         match_ = std::make_unique<Match>(window, sockets_, port);
         client.SetHost(QStringLiteral("127.0.0.1"));
-        Guard([this] { match_->FormShow(1); });
+        Guard([this] { match_->FormShow(Role::Guest); });
     }
     int Port() const { return server.ListeningPort(); }
     void Play(int column, int row) {
@@ -109,8 +109,8 @@ public:
             static_cast<long long>(stall), growth / 1024);
         QVERIFY2(player.MostOpenAtOnce() <= 1,
                  qPrintable(QString::number(player.MostOpenAtOnce())));
-        QVERIFY2(stall < kStallLimitMilliseconds, qPrintable(QString::number(stall)));
-        QVERIFY2(growth < kMemoryGrowthLimit, qPrintable(QString::number(growth)));
+        QVERIFY2(stall < StallLimitMilliseconds, qPrintable(QString::number(stall)));
+        QVERIFY2(growth < MemoryGrowthLimit, qPrintable(QString::number(growth)));
     }
 
     BoxedMatchWindow window;
@@ -234,12 +234,12 @@ void AttackTest::refusedPeersFlood_data() {
     QTest::addColumn<QStringList>("leaving");
     QTest::newRow("reading the refusal, then resetting")
         << "resets 600 2000"
-        << "done 600" << 600 << QStringList{kBrokenOff};
+        << "done 600" << 600 << QStringList{BrokenOff};
     // Closed with the refusal unread, or before the host took it: a reset either way, unless
     // the host read the close first.
     QTest::newRow("closing at once, the refusal unread")
         << "closes 300 2000"
-        << "done" << 300 << QStringList{kGone, kBrokenOff};
+        << "done" << 300 << QStringList{Gone, BrokenOff};
 }
 
 void AttackTest::refusedPeersFlood() {
@@ -255,7 +255,7 @@ void AttackTest::refusedPeersFlood() {
     copy.AttackStarts();
     QCOMPARE(attacker.Ask(flood), done);
     // Each is refused and leaves: two lines, listed or folded; none is lost.
-    const QStringList events = QStringList{kRefused} + leaving;
+    const QStringList events = QStringList{Refused} + leaving;
     QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }));
     copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
     if (QTest::currentTestFailed()) {
@@ -272,8 +272,8 @@ void AttackTest::refusedPeersFlood() {
 }
 
 void AttackTest::playerPlaysThroughARefusedPeerResettingTwiceASecond() {
-    constexpr int kResets = 60;
-    AttackedCopy copy(kReadingMilliseconds);
+    constexpr int Resets = 60;
+    AttackedCopy copy(ReadingMilliseconds);
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
     PeerProcess attacker(QStringLiteral(MATCH_TEST_ATTACKER), {QString::number(copy.Port())});
@@ -281,17 +281,17 @@ void AttackTest::playerPlaysThroughARefusedPeerResettingTwiceASecond() {
     copy.AttackStarts();
     QElapsedTimer flood;
     flood.start();
-    attacker.Tell(QStringLiteral("resets %1 500000").arg(kResets));
+    attacker.Tell(QStringLiteral("resets %1 500000").arg(Resets));
     // Moves each way, ours on every other column of every other row but the tenth, as the
     // player finds the board free of boxes; the opponent answers each below it. No five.
-    constexpr int kRows[] = {2, 4, 6, 8, 12, 14, 16, 18};
+    constexpr int Rows[] = {2, 4, 6, 8, 12, 14, 16, 18};
     int moves = 0;
-    while (!attacker.HasLine() && flood.elapsed() < 3 * kResets * 500 && moves < 9 * 8) {
-        if (!copy.player.WaitUntilAllDismissed(2 * kReadingMilliseconds)) {
+    while (!attacker.HasLine() && flood.elapsed() < 3 * Resets * 500 && moves < 9 * 8) {
+        if (!copy.player.WaitUntilAllDismissed(2 * ReadingMilliseconds)) {
             continue;
         }
         const int column = 2 + 2 * (moves % 9);
-        const int row = kRows[moves / 9];
+        const int row = Rows[moves / 9];
         copy.Play(column, row);
         QCOMPARE(opponent->Ask(QStringLiteral("read 4")),
                  QStringLiteral("read ") + Move(column, row));
@@ -299,16 +299,16 @@ void AttackTest::playerPlaysThroughARefusedPeerResettingTwiceASecond() {
                  QStringLiteral("sent"));
         QVERIFY(copy.WaitForStones(std::size_t(4 + 2 * moves)));
         ++moves;
-        QTest::qWait(kReadingMilliseconds / 2);  // the player thinks
+        QTest::qWait(ReadingMilliseconds / 2);  // the player thinks
     }
     const qint64 took = flood.elapsed();
-    const QString done = attacker.NextLine(3 * kResets * 500);
+    const QString done = attacker.NextLine(3 * Resets * 500);
     const qint64 boxes = copy.player.Dismissed().size();
     qInfo("%d moves each way during the %lld ms of the flood; %lld boxes, %lld a minute", moves,
           static_cast<long long>(took), static_cast<long long>(boxes),
           static_cast<long long>(boxes * 60000 / std::max<qint64>(took, 1)));
     copy.CheckWhatThePlayerMet("refused peer resetting twice a second");
-    QCOMPARE(done, QStringLiteral("done %1").arg(kResets));
+    QCOMPARE(done, QStringLiteral("done %1").arg(Resets));
     QCOMPARE(copy.player.Dismissed(), QStringList());
     QVERIFY2(moves >= 10, qPrintable(QString::number(moves)));
 }
@@ -321,7 +321,7 @@ void AttackTest::opponentResetAmidAFloodHasItsOwnLineAndTheOneReport() {
 
     copy.AttackStarts();
     attacker.Tell(QStringLiteral("resets 600 2000"));
-    const QStringList events{kRefused, kBrokenOff};
+    const QStringList events{Refused, BrokenOff};
     // Once they come too fast to be listed: folded, with no room left.
     QVERIFY(QTest::qWaitFor([&] { return copy.StrangersLines(events) > 2 * StrangerLinesAtOnce; },
                             20000));
@@ -333,7 +333,7 @@ void AttackTest::opponentResetAmidAFloodHasItsOwnLineAndTheOneReport() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    QCOMPARE(copy.player.Dismissed(), QStringList{kReset});
+    QCOMPARE(copy.player.Dismissed(), QStringList{ResetReport});
     // Behind our move, none of the strangers' lines is listed but in a count, and the first
     // line that is no count is the opponent's.
     const QStringList lines = copy.window.StatusTexts();
@@ -341,7 +341,7 @@ void AttackTest::opponentResetAmidAFloodHasItsOwnLineAndTheOneReport() {
     QVERIFY(move > 0);
     QStringList after = lines.mid(move + 1);
     after.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("另有")); });
-    QCOMPARE(after, QStringList{LoopbackHostLine(kBrokenOff)});
+    QCOMPARE(after, QStringList{LoopbackHostLine(BrokenOff)});
     // Every stranger's line, and the opponent's, listed or counted.
     QCOMPARE(copy.StrangersLines(events), 2 * 600 + 1);
 }
@@ -432,7 +432,7 @@ void AttackTest::peerHoldsManyConnections_data() {
 
 void AttackTest::peerHoldsManyConnections() {
     QFETCH(int, room);
-    constexpr int kHeld = 300;
+    constexpr int Held = 300;
     AttackedCopy copy;
     std::unique_ptr<PeerProcess> opponent = StartMatch(copy, false);
     QVERIFY(opponent);
@@ -449,10 +449,10 @@ void AttackTest::peerHoldsManyConnections() {
     } restore{original};
 
     copy.AttackStarts();
-    QCOMPARE(attacker.Ask(QStringLiteral("open %1").arg(kHeld)), QStringLiteral("held"));
-    const auto refusedLines = [&] { return copy.StrangersLines({kRefused}); };
-    if (room > kHeld) {
-        QTRY_COMPARE_WITH_TIMEOUT(refusedLines(), kHeld, 20000);
+    QCOMPARE(attacker.Ask(QStringLiteral("open %1").arg(Held)), QStringLiteral("held"));
+    const auto refusedLines = [&] { return copy.StrangersLines({Refused}); };
+    if (room > Held) {
+        QTRY_COMPARE_WITH_TIMEOUT(refusedLines(), Held, 20000);
     } else {
         QVERIFY(WaitUntilSettled(refusedLines));
     }
@@ -470,13 +470,13 @@ void AttackTest::peerHoldsManyConnections() {
     QVERIFY(copy.WaitForStones(4));
 
     const QString released = attacker.Ask(QStringLiteral("release"));
-    QCOMPARE(released, QStringLiteral("released %1").arg(room > kHeld ? kHeld : held));
+    QCOMPARE(released, QStringLiteral("released %1").arg(room > Held ? Held : held));
     // Accepting resumes: what waited is taken and let go, and newcomers are refused again.
     QTRY_COMPARE_WITH_TIMEOUT(copy.server.ConnectionCount(), 1, 20000);
     RawPeer newcomer("127.0.0.1", copy.Port());
     QCOMPARE(newcomer.Read(5), std::string("ERROR"));
-    copy.CheckWhatThePlayerMet(room > kHeld ? "held connections, room to spare"
-                                            : "held connections, low descriptor limit");
+    copy.CheckWhatThePlayerMet(room > Held ? "held connections, room to spare"
+                                           : "held connections, low descriptor limit");
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -529,15 +529,16 @@ void AttackTest::resetRightAfterAMove() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    QCOMPARE(copy.player.Dismissed(), winning ? (QStringList{kLost, kReset}) : QStringList{kReset});
+    QCOMPARE(copy.player.Dismissed(),
+             winning ? (QStringList{Lost, ResetReport}) : QStringList{ResetReport});
     const CellValue theirs = guest ? Black : White;
     QCOMPARE(copy.window.stones.size(), stonesBefore + 1);
     QCOMPARE(copy.window.stones.back(), (Stone{1, 5, theirs}));
     // The move's line, then the break-off's own.
     const QStringList lines = copy.window.StatusTexts();
     QCOMPARE(lines.mid(lines.size() - 2),
-             (QStringList{QStringLiteral("(1,5)"), guest ? QStringLiteral("主机") + kBrokenOff
-                                                         : LoopbackHostLine(kBrokenOff)}));
+             (QStringList{QStringLiteral("(1,5)"), guest ? QStringLiteral("主机") + BrokenOff
+                                                         : LoopbackHostLine(BrokenOff)}));
     QCOMPARE(copy.window.closeCount, winning ? 1 : 0);
 
     // The survivor goes on as its role says: no one would get a move, and the host still
@@ -545,7 +546,7 @@ void AttackTest::resetRightAfterAMove() {
     if (!winning) {
         copy.Play(12, 12);
         QVERIFY(copy.player.WaitUntilAllDismissed());
-        QCOMPARE(copy.player.Dismissed().back(), kNotConnected);
+        QCOMPARE(copy.player.Dismissed().back(), NotConnected);
     }
     if (!guest) {
         RawPeer newcomer("127.0.0.1", copy.Port());

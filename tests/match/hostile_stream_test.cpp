@@ -13,17 +13,17 @@ using Stone = FakeMatchWindow::Stone;
 using Status = FakeMatchWindow::Status;
 using Reports = std::vector<std::string>;
 
-const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
-const QString kRefused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
+const QString Lost = QStringLiteral("你输了，请再接再厉！！！");
+const QString Refused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
 
-constexpr int kMegabyte = 1024 * 1024;
+constexpr int Megabyte = 1024 * 1024;
 
 // AddressSanitizer keeps freed blocks in quarantine, so there the resident size follows what
 // was ever allocated rather than what is kept.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentSizeMeansKept = false;
+constexpr bool ResidentSizeMeansKept = false;
 #else
-constexpr bool kResidentSizeMeansKept = true;
+constexpr bool ResidentSizeMeansKept = true;
 #endif
 
 // What a copy showed and reported.
@@ -103,10 +103,10 @@ void HostileStreamTest::byteByByteIsTakenExactlyAsWhole_data() {
     // move, the second answers it.
     const QStringList game{"@10,10", "01010102", "@10,11", "0103",
                            "@10,12", "0104",     "@10,13", "0105"};
-    QTest::newRow("host's opponent sends a game") << false << game << QStringList{kLost} << 9;
-    QTest::newRow("guest's host sends a game") << true << game << QStringList{kLost} << 9;
+    QTest::newRow("host's opponent sends a game") << false << game << QStringList{Lost} << 9;
+    QTest::newRow("guest's host sends a game") << true << game << QStringList{Lost} << 9;
     QTest::newRow("guest's host sends the rejection word")
-        << true << QStringList{"ERROR"} << QStringList{kRefused} << 0;
+        << true << QStringList{"ERROR"} << QStringList{Refused} << 0;
 }
 
 void HostileStreamTest::byteByByteIsTakenExactlyAsWhole() {
@@ -142,8 +142,8 @@ void HostileStreamTest::megabyteOfGarbageIsDroppedAndForgotten_data() {
     // What the resident size may grow by: about the buffers of one read, never the megabyte
     // kept whole or copied over and over.
     QTest::addColumn<int>("growthLimit");
-    const int atOnce = 4 * kMegabyte;
-    const int inPieces = kMegabyte / 2;
+    const int atOnce = 4 * Megabyte;
+    const int inPieces = Megabyte / 2;
     QTest::newRow("from the host's opponent, at once") << false << false << 1 << atOnce;
     QTest::newRow("from the host's opponent, in 16 pieces") << false << false << 16 << inPieces;
     QTest::newRow("from a peer the host refused, at once") << false << true << 1 << atOnce;
@@ -187,7 +187,7 @@ void HostileStreamTest::megabyteOfGarbageIsDroppedAndForgotten() {
     const std::size_t residentBefore = ResidentBytes();
 
     for (int piece = 0; piece < pieces; ++piece) {
-        QCOMPARE(sender->Ask(QStringLiteral("garbage %1").arg(kMegabyte / pieces)),
+        QCOMPARE(sender->Ask(QStringLiteral("garbage %1").arg(Megabyte / pieces)),
                  QStringLiteral("sent"));
         QVERIFY(copy.WaitUntilAllRead());
     }
@@ -195,7 +195,7 @@ void HostileStreamTest::megabyteOfGarbageIsDroppedAndForgotten() {
     const int garbageReads = copy.reads - readsBefore;
     qInfo("a megabyte of garbage came in %d reads; resident size grew by %zu KiB", garbageReads,
           (residentAfter > residentBefore ? residentAfter - residentBefore : 0) / 1024);
-    QVERIFY2(!kResidentSizeMeansKept || residentAfter < residentBefore + std::size_t(growthLimit),
+    QVERIFY2(!ResidentSizeMeansKept || residentAfter < residentBefore + std::size_t(growthLimit),
              qPrintable(QStringLiteral("resident size grew from %1 to %2 bytes")
                             .arg(residentBefore)
                             .arg(residentAfter)));

@@ -13,14 +13,14 @@ namespace {
 
 using Stone = FakeMatchWindow::Stone;
 
-constexpr int kWaves = 10;
-constexpr int kWaveSize = 100;
+constexpr int Waves = 10;
+constexpr int WaveSize = 100;
 
-constexpr int kFloodConnections = 1000000;
-constexpr int kFloodSources = 16;
+constexpr int FloodConnections = 1000000;
+constexpr int FloodSources = 16;
 // What the flood may take before the test gives up on it; it takes a few seconds unloaded.
-constexpr int kFloodMilliseconds = 5 * 60 * 1000;
-constexpr std::size_t kFloodGrowthLimit = 64 * 1024 * 1024;
+constexpr int FloodMilliseconds = 5 * 60 * 1000;
+constexpr std::size_t FloodGrowthLimit = 64 * 1024 * 1024;
 
 // Waits until what count counts has not changed for a while, longer than strangers' lines wait
 // for their count to be listed.
@@ -77,16 +77,16 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
         return host.window.ListedOrFolded(
             [&](const QString& line) { return strangersLines.contains(line); });
     };
-    for (int wave = 1; wave <= kWaves; ++wave) {
+    for (int wave = 1; wave <= Waves; ++wave) {
         std::vector<RawPeer> latecomers;
-        latecomers.reserve(kWaveSize);
-        for (int i = 0; i < kWaveSize; ++i) {
+        latecomers.reserve(WaveSize);
+        for (int i = 0; i < WaveSize; ++i) {
             latecomers.emplace_back("127.0.0.1", host.Port());
         }
         for (RawPeer& latecomer : latecomers) {
             QCOMPARE(latecomer.Read(5), std::string("ERROR"));
         }
-        QCOMPARE(host.server.ConnectionCount(), kWaveSize + 1);
+        QCOMPARE(host.server.ConnectionCount(), WaveSize + 1);
         for (RawPeer& latecomer : latecomers) {
             latecomer.Send("0505");  // never taken as a move
         }
@@ -94,7 +94,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
         QTRY_COMPARE(host.server.ConnectionCount(), 1);
     }
     // Each line waits for its name, the count of the folded ones for the strangers' quiet.
-    QTRY_COMPARE(listedOrFolded(), 2 * kWaves * kWaveSize);
+    QTRY_COMPARE(listedOrFolded(), 2 * Waves * WaveSize);
     QCOMPARE(OpenSocketCount(), socketsBefore);
     QVERIFY(host.window.statuses.size() < linesBefore + std::size_t(StrangerLinesAtOnce) + 10);
     QCOMPARE(host.window.stones, (std::vector<Stone>{{1, 1, White}, {10, 10, Black}}));
@@ -110,7 +110,7 @@ void LoadTest::thousandRefusedConnectionsLeaveTheMatchAndTheDescriptorsAsTheyWer
     QCOMPARE(opponent.Read(4), std::string("1111"));
     QCOMPARE(host.window.notices, QStringList());
     QVERIFY(host.capture.reports.empty());
-    qInfo("%d refused connections and the match around them took %lld ms", kWaves * kWaveSize,
+    qInfo("%d refused connections and the match around them took %lld ms", Waves * WaveSize,
           static_cast<long long>(clock.elapsed()));
 }
 
@@ -129,15 +129,15 @@ void LoadTest::millionRefusedConnectionsLeaveTheMemoryBounded() {
     MemoryMeter memory;
     QElapsedTimer clock;
     clock.start();
-    attacker.Tell(QStringLiteral("flood %1 %2").arg(kFloodConnections).arg(kFloodSources));
-    const QString done = attacker.NextLine(kFloodMilliseconds);
+    attacker.Tell(QStringLiteral("flood %1 %2").arg(FloodConnections).arg(FloodSources));
+    const QString done = attacker.NextLine(FloodMilliseconds);
     const qint64 took = clock.elapsed();
     const std::size_t growth = memory.PeakGrowth();
     qInfo("%s of %d connections in %lld ms; memory peaked %zu KiB above the start, %zu lines",
-          qPrintable(done), kFloodConnections, static_cast<long long>(took), growth / 1024,
+          qPrintable(done), FloodConnections, static_cast<long long>(took), growth / 1024,
           host.window.statuses.size());
-    QCOMPARE(done, QStringLiteral("done %1").arg(kFloodConnections));
-    QVERIFY2(growth < kFloodGrowthLimit, qPrintable(QString::number(growth)));
+    QCOMPARE(done, QStringLiteral("done %1").arg(FloodConnections));
+    QVERIFY2(growth < FloodGrowthLimit, qPrintable(QString::number(growth)));
     QVERIFY(host.capture.reports.empty());
     static const QRegularExpression strangers(QStringLiteral("^主机.*(连接失败|连接中断|下线)$"));
     const auto listedOrFolded = [&] {
@@ -150,7 +150,7 @@ void LoadTest::millionRefusedConnectionsLeaveTheMemoryBounded() {
     QVERIFY(WaitUntilSettled(listedOrFolded));
     const int accounted = listedOrFolded();
     qInfo("%d strangers' lines listed or counted", accounted);
-    QVERIFY(accounted >= kFloodConnections && accounted <= 2 * kFloodConnections);
+    QVERIFY(accounted >= FloodConnections && accounted <= 2 * FloodConnections);
 
     // The game's lines, before the flood and after it: a move each way, the opponent's leaving.
     opponent.Send("0202");

@@ -16,23 +16,23 @@
 
 namespace {
 
-const QString kWaiting = QStringLiteral("等待对方连接");
-const QString kOccupied = QStringLiteral("此处已有棋子。");
-const QString kLocked = QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kWon = QStringLiteral("恭喜你，你已经胜出！！！");
-const QString kLost = QStringLiteral("你输了，请再接再厉！！！");
-const QString kRefused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
-const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
-const QString kDraw = QStringLiteral("双方同时落子，胜负难分，本局和棋！！！");
-const QString kSameCell = QStringLiteral("对方与你同时在此落子，以黑棋为准，请重新落子。");
+const QString Waiting = QStringLiteral("等待对方连接");
+const QString Occupied = QStringLiteral("此处已有棋子。");
+const QString Locked = QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString Won = QStringLiteral("恭喜你，你已经胜出！！！");
+const QString Lost = QStringLiteral("你输了，请再接再厉！！！");
+const QString Refused = QStringLiteral("服务器拒绝连接，程序即将关闭。");
+const QString GuestConnected = QStringLiteral("已经连接，可以开始");
+const QString Draw = QStringLiteral("双方同时落子，胜负难分，本局和棋！！！");
+const QString SameCell = QStringLiteral("对方与你同时在此落子，以黑棋为准，请重新落子。");
 // The name the peers' addresses look up to.
-const QString kPeerName = QStringLiteral("peer.example");
+const QString PeerName = QStringLiteral("peer.example");
 
 using Stone = FakeMatchWindow::Stone;
 using Status = FakeMatchWindow::Status;
 
-QString HostLine(const QString& event, const QString& name = kPeerName) {
+QString HostLine(const QString& event, const QString& name = PeerName) {
     return QStringLiteral("主机") + name + event;
 }
 
@@ -173,15 +173,15 @@ void MatchTest::cleanup() {
 }
 
 void MatchTest::StartHost() {
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors, QStringList());
     QCOMPARE(network->listenedPort, GamePort);
-    QCOMPARE(window.statuses, (std::vector<Status>{{kWaiting, WaitingIcon}}));
+    QCOMPARE(window.statuses, (std::vector<Status>{{Waiting, WaitingIcon}}));
 }
 
 void MatchTest::StartHostWithOpponent() {
     StartHost();
-    opponent = &network->Accept(kPeerName);
+    opponent = &network->Accept(PeerName);
     QCOMPARE(window.statuses.size(), std::size_t(2));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("已经连接")), NetworkIcon}));
     QVERIFY(match->State().Connected);
@@ -210,7 +210,7 @@ void MatchTest::PlaySteps(const QStringList& steps) {
 }
 
 void MatchTest::StartGuest() {
-    Guard([&] { match->FormShow(1); });
+    Guard([&] { match->FormShow(Role::Guest); });
     QCOMPARE(network->connectedPort, GamePort);
     opponent = &network->Host();
 }
@@ -218,7 +218,7 @@ void MatchTest::StartGuest() {
 void MatchTest::hostRefusesMovesUntilAnOpponentHasConnected() {
     StartHost();
     Play(3, 3);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
     QVERIFY(window.stones.empty());
     QCOMPARE(window.statuses.size(), std::size_t(1));
     QCOMPARE(match->GetBoard().CellAt(3, 3), Empty);
@@ -228,7 +228,7 @@ void MatchTest::hostRefusesMovesUntilAnOpponentHasConnected() {
 void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
     StartHostWithOpponent();
 
-    DirectPeer& latecomer = network->Accept(kPeerName);
+    DirectPeer& latecomer = network->Accept(PeerName);
     QCOMPARE(latecomer.Sent(), std::string("ERROR"));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     QCOMPARE(match->State().OpponentSocket, opponent->Id());
@@ -247,7 +247,7 @@ void MatchTest::hostTakesTheFirstConnectionAndRefusesEveryLaterOne() {
 
 void MatchTest::textOnARefusedConnectionIsNeverAMove() {
     StartHostWithOpponent();
-    DirectPeer& latecomer = network->Accept(kPeerName);
+    DirectPeer& latecomer = network->Accept(PeerName);
     QCOMPARE(latecomer.Sent(), std::string("ERROR"));
 
     latecomer.Deliver("0707");
@@ -268,10 +268,10 @@ void MatchTest::hostRefusesNewcomersAfterTheOpponentLeft() {
 
     // No one would receive the stone, nor answer the one before it.
     Play(4, 4);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
     QCOMPARE(window.stones.size(), std::size_t(1));
 
-    DirectPeer& newcomer = network->Accept(kPeerName);
+    DirectPeer& newcomer = network->Accept(PeerName);
     QCOMPARE(newcomer.Sent(), std::string("ERROR"));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接失败")), NetworkIcon}));
     newcomer.Deliver("0505");
@@ -289,7 +289,7 @@ void MatchTest::hostMovesAndReceivesUnderTheTurnLock() {
     QCOMPARE(opponent->Sent(), std::string("0315"));
 
     Play(4, 4);
-    QCOMPARE(window.notices, QStringList{kLocked});
+    QCOMPARE(window.notices, QStringList{Locked});
     QCOMPARE(window.stones.size(), std::size_t(1));
 
     opponent->Deliver("1001");
@@ -309,15 +309,15 @@ void MatchTest::occupiedCellIsRefusedBeforeTheLock() {
     StartHostWithOpponent();
     Play(5, 5);
     Play(5, 5);
-    QCOMPARE(window.notices, QStringList{kOccupied});
+    QCOMPARE(window.notices, QStringList{Occupied});
     Play(6, 6);
-    QCOMPARE(window.notices, (QStringList{kOccupied, kLocked}));
+    QCOMPARE(window.notices, (QStringList{Occupied, Locked}));
 
     // A full board is no end: every cell just answers that it is taken.
     opponent->Deliver("0606");
     QCOMPARE(window.stones.size(), std::size_t(2));
     Play(6, 6);
-    QCOMPARE(window.notices.back(), kOccupied);
+    QCOMPARE(window.notices.back(), Occupied);
 }
 
 void MatchTest::eitherSideMayMoveFirstAndBothAtOnce() {
@@ -362,7 +362,7 @@ void MatchTest::bothOnTheSameCellLeaveTheHostsStone() {
     QCOMPARE(window.stones, (std::vector<Stone>{{5, 5, White}, {5, 5, Black}}));
     QCOMPARE(match->GetBoard().CellAt(5, 5), Black);
     QCOMPARE(window.statuses.back(), (Status{QStringLiteral("(5,5)双方同时落子"), BlackStoneIcon}));
-    QCOMPARE(window.notices, QStringList{kSameCell});
+    QCOMPARE(window.notices, QStringList{SameCell});
     QVERIFY(!match->State().MovePending);
     QCOMPARE(window.closeCount, 0);
     QCOMPARE(errors, QStringList());
@@ -521,14 +521,14 @@ void MatchTest::afterOurFiveOnlyAMoveThatCrossedItIsApplied() {
     if (!underTheNotice) {
         deliver();
     }
-    QCOMPARE(window.notices, QStringList{kWon});
+    QCOMPARE(window.notices, QStringList{Won});
     QCOMPARE(window.closeCount, 1);
     const std::vector<Stone> afterTheFive(window.stones.begin() + qsizetype(steps.size()) + 1,
                                           window.stones.end());
     QCOMPARE(afterTheFive, applied);
     // Nor does a press change anything while the window waits to close.
     Play(6, 6);
-    QCOMPARE(window.notices, QStringList{kWon});
+    QCOMPARE(window.notices, QStringList{Won});
     QCOMPARE(match->GetBoard().CellAt(6, 6), Empty);
     QCOMPARE(errors, QStringList());
 }
@@ -544,7 +544,7 @@ void MatchTest::hostWinsAndTheWindowCloses() {
     }
     QCOMPARE(window.closeCount, 0);
     Play(5, 1);
-    QCOMPARE(window.notices, QStringList{kWon});
+    QCOMPARE(window.notices, QStringList{Won});
     QCOMPARE(window.closeCount, 1);
     QVERIFY(match->State().MovePending);
     QVERIFY(sentBeforeTheNotice.ends_with("0501"));
@@ -563,7 +563,7 @@ void MatchTest::hostLosesAndTheWindowCloses() {
     QCOMPARE(window.notices, QStringList());
     opponent->Deliver("0119");
     QCOMPARE(window.stones.size(), std::size_t(9));
-    QCOMPARE(window.notices, QStringList{kLost});
+    QCOMPARE(window.notices, QStringList{Lost});
     QCOMPARE(window.closeCount, 1);
 }
 
@@ -577,12 +577,12 @@ void MatchTest::opponentResetIsReportedAndLeavesNoDanglingSocket() {
     QCOMPARE(window.statuses.size(), std::size_t(4));
     QCOMPARE(window.statuses.back(), (Status{HostLine(QStringLiteral("连接中断")), NetworkIcon}));
     Play(3, 3);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
 }
 
 void MatchTest::portInUseIsReportedAndNothingListens() {
     network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors, QStringList{QStringLiteral(
                          "Windows socket error: Address already in use (98), on API 'bind'")});
     QVERIFY(window.statuses.empty());
@@ -602,14 +602,14 @@ void MatchTest::hostsLinesKeepTheOrderOfTheirEventsWhileTheNamesComeLate() {
     DirectPeer& latecomer = network->Accept(QString(), false);
     QCOMPARE(latecomer.Sent(), std::string("ERROR"));
     latecomer.PeerCloses();
-    QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
+    QCOMPARE(window.StatusTexts(), QStringList{Waiting});
 
     latecomer.NameFound(QStringLiteral("late.example"));
-    QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
-    opponent->NameFound(kPeerName);
+    QCOMPARE(window.StatusTexts(), QStringList{Waiting});
+    opponent->NameFound(PeerName);
     QCOMPARE(
         window.statuses,
-        (std::vector<Status>{{kWaiting, WaitingIcon},
+        (std::vector<Status>{{Waiting, WaitingIcon},
                              {HostLine(QStringLiteral("已经连接")), NetworkIcon},
                              {QStringLiteral("(1,1)"), WhiteStoneIcon},
                              {QStringLiteral("(2,2)"), BlackStoneIcon},
@@ -628,23 +628,23 @@ void MatchTest::hostIsAnnouncedOnlyWhileItWaits() {
     StartHost();
     QVERIFY(network->announcing);
     QCOMPARE(network->announcedName, QSysInfo::machineHostName());
-    network->Accept(kPeerName);
+    network->Accept(PeerName);
     QVERIFY(match->State().Connected);
     QVERIFY(!network->announcing);
 
-    QCOMPARE(network->Accept(kPeerName).Sent(), std::string("ERROR"));
+    QCOMPARE(network->Accept(PeerName).Sent(), std::string("ERROR"));
     QVERIFY(!network->announcing);
 }
 
 void MatchTest::onlyAListeningHostIsAnnounced() {
     network->listenFailure = "Windows socket error: Address already in use (98), on API 'bind'";
-    Guard([&] { match->FormShow(0); });
+    Guard([&] { match->FormShow(Role::Host); });
     QCOMPARE(errors.size(), 1);
     QVERIFY(!network->announcing);
 
     DirectTransport guestsNetwork;
     Match guest(window, guestsNetwork, GamePort);
-    Guard([&] { guest.FormShow(1); });
+    Guard([&] { guest.FormShow(Role::Guest); });
     QVERIFY(!guestsNetwork.announcing);
 }
 
@@ -652,7 +652,7 @@ void MatchTest::guestPlaysAgainstAHost() {
     StartGuest();
     QVERIFY(window.statuses.empty());  // nothing until the connection stands
     network->Establish();
-    const std::vector<Status> connected{{kGuestConnected, NetworkIcon}};
+    const std::vector<Status> connected{{GuestConnected, NetworkIcon}};
     QCOMPARE(window.statuses, connected);
 
     Play(3, 15);
@@ -671,7 +671,7 @@ void MatchTest::guestPlaysAgainstAHost() {
     QVERIFY(!opponent->Connected());
     QCOMPARE(window.notices, QStringList());
     Play(1, 1);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
     QCOMPARE(window.stones.size(), std::size_t(2));
     QCOMPARE(errors, QStringList());
 }
@@ -679,7 +679,7 @@ void MatchTest::guestPlaysAgainstAHost() {
 void MatchTest::guestRefusesMovesWhileNotConnected() {
     StartGuest();
     Play(2, 2);  // still connecting
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
     QVERIFY(window.stones.empty());
     QVERIFY(!match->State().MovePending);
 }
@@ -691,12 +691,12 @@ void MatchTest::guestTakesTheRejectionWordOnlyWhenExact() {
         QStringList errors;
     };
     const std::vector<Case> cases = {
-        {{"ERROR"}, {kRefused}, {}},
-        {{"ER", "ROR"}, {kRefused}, {}},
-        {{"ERRO", "R"}, {kRefused}, {}},
+        {{"ERROR"}, {Refused}, {}},
+        {{"ER", "ROR"}, {Refused}, {}},
+        {{"ERRO", "R"}, {Refused}, {}},
         {{"ERRORX"}, {}, {QStringLiteral("'ER' is not a valid integer value")}},
         {{"error"}, {}, {QStringLiteral("'er' is not a valid integer value")}},
-        {{"0312ERROR"}, {kRefused}, {}},
+        {{"0312ERROR"}, {Refused}, {}},
     };
     for (const Case& test : cases) {
         cleanup();
@@ -725,7 +725,7 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
         QCOMPARE(window.stones.size(), std::size_t(2));
     };
     Play(11, 11);
-    QCOMPARE(window.notices, QStringList{kLocked});
+    QCOMPARE(window.notices, QStringList{Locked});
     QCOMPARE(window.stones.back(), (Stone{1, 1, Black}));
     QVERIFY(!match->State().MovePending);
 
@@ -745,7 +745,7 @@ void MatchTest::guestAppliesAMoveWhileItsNoticeIsUp() {
     };
     opponent->Deliver("0105");
     QCOMPARE(window.closeCount, 1);
-    QCOMPARE(window.notices, (QStringList{kLocked, kLost}));
+    QCOMPARE(window.notices, (QStringList{Locked, Lost}));
     QCOMPARE(window.stones.size(), std::size_t(10));
     QCOMPARE(window.stones.back(), (Stone{1, 5, Black}));
     QCOMPARE(match->GetBoard().CellAt(19, 19), Empty);
@@ -766,10 +766,10 @@ void MatchTest::crossingMovesLeaveBothCopiesAlike_data() {
     // Black along row 1, white down column 5: (5,1) makes both fives.
     const QStringList crossedLines{"1,1/5,2", "2,1/5,3", "3,1/5,4", "4,1/5,5"};
     const QStringList none;
-    const QStringList won{kWon};
-    const QStringList lost{kLost};
-    const QStringList drawn{kDraw};
-    const QStringList wonThenDrawn{kWon, kDraw};
+    const QStringList won{Won};
+    const QStringList lost{Lost};
+    const QStringList drawn{Draw};
+    const QStringList wonThenDrawn{Won, Draw};
     const auto rows = [](const char* name, const QStringList& setup, const char* hostMove,
                          const char* guestMove, const QStringList& hostNotices,
                          const QStringList& guestNotices) {
@@ -783,8 +783,8 @@ void MatchTest::crossingMovesLeaveBothCopiesAlike_data() {
         }
     };
     rows("different cells", fourEach, "10,10", "11,11", none, none);
-    rows("the same cell", fourEach, "10,10", "10,10", none, QStringList{kSameCell});
-    rows("the same cell at the start", none, "10,10", "10,10", none, QStringList{kSameCell});
+    rows("the same cell", fourEach, "10,10", "10,10", none, QStringList{SameCell});
+    rows("the same cell at the start", none, "10,10", "10,10", none, QStringList{SameCell});
     rows("the same cell, which would make white's five", fourEach, "5,2", "5,2", drawn,
          wonThenDrawn);
     rows("the same cell, which makes black's five", fourEach, "5,1", "5,1", won, lost);
@@ -808,9 +808,9 @@ void MatchTest::crossingMovesLeaveBothCopiesAlike() {
     const bool over = !hostNotices.isEmpty();
     Copy host;
     Copy guest;
-    Guard([&] { host.match.FormShow(0); });
-    host.link = &host.network.Accept(kPeerName);
-    Guard([&] { guest.match.FormShow(1); });
+    Guard([&] { host.match.FormShow(Role::Host); });
+    host.link = &host.network.Accept(PeerName);
+    Guard([&] { guest.match.FormShow(Role::Guest); });
     guest.link = &guest.network.Establish();
     for (const QString& round : setup) {
         host.Play(CellOf(round.section('/', 0, 0)));

@@ -9,8 +9,8 @@ class MessageStreamTest : public QObject {
 
 private slots:
     void movesComeOutWholeAndInOrderWhateverTheCuts();
-    void rejectionWordIsRecognisedOnlyWhole_data();
-    void rejectionWordIsRecognisedOnlyWhole();
+    void rejectionWordIsRecognizedOnlyWhole_data();
+    void rejectionWordIsRecognizedOnlyWhole();
     void clearForgetsEverything();
 };
 
@@ -38,7 +38,7 @@ void MessageStreamTest::movesComeOutWholeAndInOrderWhateverTheCuts() {
     QCOMPARE(taken, sent);
 }
 
-void MessageStreamTest::rejectionWordIsRecognisedOnlyWhole_data() {
+void MessageStreamTest::rejectionWordIsRecognizedOnlyWhole_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("holds");
     QTest::addColumn<bool>("mayBecome");
@@ -51,7 +51,7 @@ void MessageStreamTest::rejectionWordIsRecognisedOnlyWhole_data() {
     QTest::newRow("a move") << QByteArray("0312") << false << false;
 }
 
-void MessageStreamTest::rejectionWordIsRecognisedOnlyWhole() {
+void MessageStreamTest::rejectionWordIsRecognizedOnlyWhole() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, holds);
     QFETCH(bool, mayBecome);

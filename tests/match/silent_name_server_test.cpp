@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int kSkipped = 77;
-constexpr char kNameServer[] = "127.0.0.9";
+constexpr int Skipped = 77;
+constexpr char NameServer[] = "127.0.0.9";
 // A name that only a name server could know.
-constexpr char kUnknownHost[] = "gomoku-peer.example";
+constexpr char UnknownHost[] = "gomoku-peer.example";
 
 // A connection to the port from a loopback address that the hosts file does not name, so
 // that its reverse lookup goes to the name server.
@@ -79,7 +79,7 @@ std::string MakeSilentNetwork(int& silentServer) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(53);
-    inet_pton(AF_INET, kNameServer, &address.sin_addr);
+    inet_pton(AF_INET, NameServer, &address.sin_addr);
     if (silentServer < 0 ||
         bind(silentServer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return std::string("no name server socket: ") + std::strerror(errno);
@@ -89,7 +89,7 @@ std::string MakeSilentNetwork(int& silentServer) {
     std::filesystem::create_directories(folder);
     const bool covered =
         Cover("/etc/resolv.conf",
-              std::string("nameserver ") + kNameServer + "\noptions timeout:5 attempts:2\n",
+              std::string("nameserver ") + NameServer + "\noptions timeout:5 attempts:2\n",
               folder) &&
         Cover("/etc/hosts", "127.0.0.1 localhost\n", folder) &&
         Cover("/etc/nsswitch.conf", "hosts: files dns\n", folder);
@@ -109,7 +109,7 @@ int RunCopyWithALookupPending(int argc, char** argv, const std::string& role) {
             return 1;
         }
     } else {
-        copy.StartGuest(QString::fromLatin1(kUnknownHost));
+        copy.StartGuest(QString::fromLatin1(UnknownHost));
     }
     std::puts("looking up");
     return 0;
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     const std::string unavailable = MakeSilentNetwork(silentServer);
     if (!unavailable.empty()) {
         std::printf("SKIP: %s\n", unavailable.c_str());
-        return kSkipped;
+        return Skipped;
     }
     QApplication application(argc, argv);
     SilentNameServerTest test;

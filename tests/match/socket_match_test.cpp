@@ -13,8 +13,8 @@ namespace {
 using Stone = FakeMatchWindow::Stone;
 using Status = FakeMatchWindow::Status;
 
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString GuestConnected = QStringLiteral("已经连接，可以开始");
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void SocketMatchTest::hostAndGuestPlayOverLoopback() {
     LoopbackMatch guest(host.Port());
     guest.StartGuest(QStringLiteral("localhost"));
     QVERIFY(guest.WaitForLines(1));
-    QCOMPARE(guest.window.statuses, (std::vector<Status>{{kGuestConnected, NetworkIcon}}));
+    QCOMPARE(guest.window.statuses, (std::vector<Status>{{GuestConnected, NetworkIcon}}));
     QVERIFY(host.WaitForLines(2));
     QCOMPARE(host.window.statuses.back(),
              (Status{LoopbackHostLine(QStringLiteral("已经连接")), NetworkIcon}));
@@ -166,7 +166,7 @@ void SocketMatchTest::guestConnectionFailuresAreReported() {
     QVERIFY(guest.window.statuses.empty());
     // Cut off: a press changes nothing.
     guest.Play(1, 1);
-    QCOMPARE(guest.window.notices, QStringList{kNotConnected});
+    QCOMPARE(guest.window.notices, QStringList{NotConnected});
 }
 
 QTEST_GUILESS_MAIN(SocketMatchTest)

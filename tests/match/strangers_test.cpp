@@ -11,15 +11,15 @@
 
 namespace {
 
-const QString kWaiting = QStringLiteral("等待对方连接");
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kReset = QStringLiteral("Asynchronous socket error 104");
-const QString kPeerName = QStringLiteral("peer.example");
-const QString kStrangerName = QStringLiteral("stranger.example");
+const QString Waiting = QStringLiteral("等待对方连接");
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString ResetReport = QStringLiteral("Asynchronous socket error 104");
+const QString PeerName = QStringLiteral("peer.example");
+const QString StrangerName = QStringLiteral("stranger.example");
 
 using Status = FakeMatchWindow::Status;
 
-QString HostLine(const QString& event, const QString& name = kPeerName) {
+QString HostLine(const QString& event, const QString& name = PeerName) {
     return QStringLiteral("主机") + name + event;
 }
 
@@ -83,13 +83,13 @@ void StrangersTest::cleanup() {
 }
 
 void StrangersTest::StartHost() {
-    Guard([&] { match->FormShow(0); });
-    QCOMPARE(window.StatusTexts(), QStringList{kWaiting});
+    Guard([&] { match->FormShow(Role::Host); });
+    QCOMPARE(window.StatusTexts(), QStringList{Waiting});
 }
 
 void StrangersTest::RefusedCome(int count) {
     for (int i = 0; i < count; ++i) {
-        DirectPeer& latecomer = network->Accept(kStrangerName);
+        DirectPeer& latecomer = network->Accept(StrangerName);
         QCOMPARE(latecomer.Sent(), std::string("ERROR"));
         if (i % 2 == 0) {
             latecomer.PeerCloses();
@@ -110,7 +110,7 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
     QFETCH(bool, breaksOff);
     QFETCH(QString, leaving);
     StartHost();
-    DirectPeer& stranger = network->Accept(kStrangerName);
+    DirectPeer& stranger = network->Accept(StrangerName);
     QVERIFY(match->State().Connected);
     QVERIFY(!network->announcing);
     if (breaksOff) {
@@ -118,17 +118,17 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
     } else {
         stranger.PeerCloses();
     }
-    QCOMPARE(window.StatusTexts(), (QStringList{kWaiting, HostLine("已经连接", kStrangerName),
-                                                HostLine(leaving, kStrangerName)}));
+    QCOMPARE(window.StatusTexts(), (QStringList{Waiting, HostLine("已经连接", StrangerName),
+                                                HostLine(leaving, StrangerName)}));
     QCOMPARE(errors, QStringList());
     QVERIFY(!match->State().Connected);
     QVERIFY(network->announcing);
     Play(3, 3);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
 
     // The next connection is the opponent, and once a move is made it holds its seat: it
     // is the opponent until the end, and a newcomer is refused.
-    DirectPeer& guest = network->Accept(kPeerName);
+    DirectPeer& guest = network->Accept(PeerName);
     QCOMPARE(guest.Sent(), std::string());
     QCOMPARE(window.statuses.back(), (Status{HostLine("已经连接"), NetworkIcon}));
     QVERIFY(!network->announcing);
@@ -139,42 +139,42 @@ void StrangersTest::strangerWhoLeavesBeforeTheFirstMoveFreesTheSeat() {
     guest.PeerCloses();
     QCOMPARE(window.StatusTexts().back(), HostLine("下线"));
     QVERIFY(match->State().Connected);
-    QCOMPARE(network->Accept(kPeerName).Sent(), std::string("ERROR"));
+    QCOMPARE(network->Accept(PeerName).Sent(), std::string("ERROR"));
     QCOMPARE(errors, QStringList());
 }
 
 void StrangersTest::refusedConnectionsFailureIsListedNotReported() {
     StartHost();
-    DirectPeer& opponent = network->Accept(kPeerName);
+    DirectPeer& opponent = network->Accept(PeerName);
     Play(1, 1);
-    network->Accept(kStrangerName).BreaksOff(104);
+    network->Accept(StrangerName).BreaksOff(104);
     QCOMPARE(errors, QStringList());
-    QCOMPARE(window.StatusTexts().mid(3), (QStringList{HostLine("连接失败", kStrangerName),
-                                                       HostLine("连接中断", kStrangerName)}));
+    QCOMPARE(window.StatusTexts().mid(3),
+             (QStringList{HostLine("连接失败", StrangerName), HostLine("连接中断", StrangerName)}));
     opponent.Deliver("0202");
     QCOMPARE(window.stones.size(), std::size_t(2));
     QCOMPARE(match->State().OpponentSocket, opponent.Id());
 }
 
 void StrangersTest::guestsHostBreakingOffIsReportedOnALineOfItsOwn() {
-    Guard([&] { match->FormShow(1); });
+    Guard([&] { match->FormShow(Role::Guest); });
     DirectPeer& host = network->Establish();
     host.Deliver("0101");
     host.BreaksOff(104);
-    QCOMPARE(errors, QStringList{kReset});
+    QCOMPARE(errors, QStringList{ResetReport});
     QCOMPARE(window.StatusTexts(),
              (QStringList{QStringLiteral("已经连接，可以开始"), QStringLiteral("(1,1)"),
                           QStringLiteral("主机连接中断")}));
     Play(2, 2);
-    QCOMPARE(window.notices, QStringList{kNotConnected});
+    QCOMPARE(window.notices, QStringList{NotConnected});
 }
 
 void StrangersTest::strangersLinesFoldUnderAFloodAndTheGamesNever() {
-    constexpr int kRefused = 120;
+    constexpr int Refused = 120;
     StartHost();
-    DirectPeer& opponent = network->Accept(kPeerName);
+    DirectPeer& opponent = network->Accept(PeerName);
     opponent.Deliver("0101");
-    RefusedCome(kRefused);
+    RefusedCome(Refused);
     // Room for the first lines; the rest wait to be counted.
     const int listed = StrangerLinesAtOnce - 1;  // the opponent's "已经连接" took room too
     QCOMPARE(window.statuses.size(), std::size_t(3 + listed));
@@ -183,17 +183,17 @@ void StrangersTest::strangersLinesFoldUnderAFloodAndTheGamesNever() {
     Play(10, 10);
     const QStringList lines = window.StatusTexts();
     QCOMPARE(lines.size(), 3 + listed + 2);
-    QCOMPARE(lines[lines.size() - 2], FoldedLine(2 * kRefused - listed));
+    QCOMPARE(lines[lines.size() - 2], FoldedLine(2 * Refused - listed));
     QCOMPARE(lines.back(), QStringLiteral("(10,10)"));
     // The opponent's end is the game's own line, however many strangers came.
     opponent.BreaksOff(104);
     QCOMPARE(window.StatusTexts().back(), HostLine("连接中断"));
-    QCOMPARE(errors, QStringList{kReset});
+    QCOMPARE(errors, QStringList{ResetReport});
 }
 
 void StrangersTest::foldedCountIsListedOnceTheStrangersAreQuiet() {
     StartHost();
-    DirectPeer& opponent = network->Accept(kPeerName);
+    DirectPeer& opponent = network->Accept(PeerName);
     opponent.Deliver("0101");
     RefusedCome(StrangerLinesAtOnce);
     const std::size_t listed = window.statuses.size();
@@ -209,22 +209,22 @@ void StrangersTest::foldedCountIsListedOnceTheStrangersAreQuiet() {
 }
 
 void StrangersTest::opponentsLineFoldedInAFloodComesBeforeTheFirstMove() {
-    constexpr int kStrangers = 120;
+    constexpr int Strangers = 120;
     StartHost();
-    for (int i = 0; i < kStrangers; ++i) {
-        network->Accept(kStrangerName).PeerCloses();
+    for (int i = 0; i < Strangers; ++i) {
+        network->Accept(StrangerName).PeerCloses();
     }
     QCOMPARE(window.statuses.size(), std::size_t(1 + StrangerLinesAtOnce));
     QVERIFY(!match->State().Connected);
 
-    DirectPeer& guest = network->Accept(kPeerName);
+    DirectPeer& guest = network->Accept(PeerName);
     QCOMPARE(guest.Sent(), std::string());
     QCOMPARE(window.statuses.size(), std::size_t(1 + StrangerLinesAtOnce));
     guest.Deliver("0101");
     QCOMPARE(window.StatusTexts().mid(1 + StrangerLinesAtOnce),
-             (QStringList{FoldedLine(2 * kStrangers - StrangerLinesAtOnce), HostLine("已经连接"),
+             (QStringList{FoldedLine(2 * Strangers - StrangerLinesAtOnce), HostLine("已经连接"),
                           QStringLiteral("(1,1)")}));
-    QCOMPARE(CountLines(HostLine("已经连接", kStrangerName)), StrangerLinesAtOnce / 2);
+    QCOMPARE(CountLines(HostLine("已经连接", StrangerName)), StrangerLinesAtOnce / 2);
     QCOMPARE(errors, QStringList());
 }
 

@@ -67,7 +67,7 @@ class AppIconTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void iconShowsBoardAndBothStoneColours_data() {
+    void iconShowsBoardAndBothStoneColors_data() {
         QTest::addColumn<int>("size");
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             QTest::addRow("%d", size) << size;
@@ -76,7 +76,7 @@ private slots:
 
     // At every size of the icon theme the picture fills exactly its square, is transparent
     // outside the board's rounded corners and still shows a black and a white stone.
-    void iconShowsBoardAndBothStoneColours() {
+    void iconShowsBoardAndBothStoneColors() {
         QFETCH(int, size);
         const QImage icon = ThemePicture(size);
         QCOMPARE(icon.size(), QSize(size, size));
@@ -109,7 +109,7 @@ private slots:
     }
 
     // Windows reads the program file's icon back image for image, the sizes it shows each as
-    // the theme has it: the bitmap entries (colours bottom row first, alpha kept) and the PNG
+    // the theme has it: the bitmap entries (colors bottom row first, alpha kept) and the PNG
     // entry of the largest size.
     void icoFileHoldsTheThemePicturesPixelForPixel() {
         QImageReader reader(QStringLiteral(GOMOKU_ICON_DIR "/" GOMOKU_APP_ID ".ico"), "ico");

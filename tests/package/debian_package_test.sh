@@ -74,7 +74,7 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $packed == "$wanted" ]] ||
     Fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$wanted") <(echo "$packed"))"
 
-# Debian's machine-readable format: its header, one paragraph for all files, and the licence's
+# Debian's machine-readable format: its header, one paragraph for all files, and the license's
 # own paragraph pointing at the text every Debian system carries.
 copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
 [[ $(head -n1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
@@ -82,7 +82,7 @@ copyright=$work/root/usr/share/doc/mozhu-gomoku/copyright
 [[ $(sed -n '/^Files: \*$/,/^$/p' "$copyright" | sed -n 's/^License: //p') == "GPL-3+" ]] ||
     Fail "the copyright file does not put all files under GPL-3+"
 [[ $(sed -n '/^License: GPL-3+$/,/^$/p' "$copyright") == *'"/usr/share/common-licenses/GPL-3"'* ]] ||
-    Fail "the copyright file's licence paragraph does not point at the licence's text"
+    Fail "the copyright file's license paragraph does not point at the license's text"
 
 # The desktop entry starts the packaged program by its path: /usr/games is on the players' PATH
 # in Debian, but not on every session's.

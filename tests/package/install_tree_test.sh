@@ -43,7 +43,7 @@ for size in "${sizes[@]}"; do
         Fail "the ${size}x${size} icon is $(file -b "$icon")"
 done
 
-# The metainfo belongs to the desktop entry, names the project's licence and lists this version
+# The metainfo belongs to the desktop entry, names the project's license and lists this version
 # as its latest release.
 Tag() {
     grep -o "<$1[^>]*>[^<]*" "$prefix/$metainfo" | head -n1 | sed 's/.*>//'
@@ -51,7 +51,7 @@ Tag() {
 [[ $(Tag id) == "$app_id" ]] || Fail "the metainfo's id is '$(Tag id)'"
 [[ $(Tag launchable) == "$app_id.desktop" ]] || Fail "the metainfo launches '$(Tag launchable)'"
 [[ $(Tag project_license) == GPL-3.0-or-later ]] ||
-    Fail "the metainfo's licence is '$(Tag project_license)'"
+    Fail "the metainfo's license is '$(Tag project_license)'"
 latest=$(grep -o '<release [^>]*version="[^"]*"' "$prefix/$metainfo" | head -n1 | sed 's/.*version="//; s/"$//')
 [[ $latest == "$version" ]] || Fail "the metainfo's latest release is '$latest', the program is $version"
 

@@ -37,9 +37,9 @@ void Draw(Board& board, const Picture& picture) {
     }
 }
 
-void Place(Board& board, const std::vector<Cell>& cells, CellValue colour) {
+void Place(Board& board, const std::vector<Cell>& cells, CellValue color) {
     for (const Cell& cell : cells) {
-        board.SetCell(cell.column, cell.row, colour);
+        board.SetCell(cell.column, cell.row, color);
     }
 }
 
@@ -57,7 +57,7 @@ void PrintTo(const FiveCase& fiveCase, std::ostream* out) {
 class HasFiveOnPicture : public testing::TestWithParam<FiveCase> {};
 
 // Each edge, corner and diagonal is reachable; lines that fall short, are broken or mixed are
-// not counted; the other colour's lines never count for the colour asked.
+// not counted; the other color's lines never count for the color asked.
 TEST_P(HasFiveOnPicture, FindsExactlyTheFivesDrawn) {
     const FiveCase& fiveCase = GetParam();
     Board board;
@@ -139,7 +139,7 @@ const FiveCase FiveCases[] = {
                                  "....OOOOO",
                                  ".........",
                                  "XXXXX...."}}, true, true},
-    {"CrossingThreesAroundAnEmptyCentre", {5, 5, {"...X...",
+    {"CrossingThreesAroundAnEmptyCenter", {5, 5, {"...X...",
                                          "...X...",
                                          "...X...",
                                          "XXX.XXX",
@@ -237,7 +237,7 @@ TEST_P(OutsideTheBoard, ReadIsRefusedNamingThePosition) {
     }
 }
 
-// A refused write must not land in a neighbouring cell, as (0,20) would on (1,1) if the two
+// A refused write must not land in a neighboring cell, as (0,20) would on (1,1) if the two
 // indices were folded into one.
 TEST_P(OutsideTheBoard, WriteIsRefusedAndChangesNothing) {
     const Cell cell = GetParam();

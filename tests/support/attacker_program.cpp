@@ -39,21 +39,21 @@
 
 namespace {
 
-constexpr char kRefusal[] = "ERROR";
-constexpr std::size_t kRefusalSize = sizeof kRefusal - 1;
-constexpr int kWaitMilliseconds = 20000;
+constexpr char Refusal[] = "ERROR";
+constexpr std::size_t RefusalSize = sizeof Refusal - 1;
+constexpr int WaitMilliseconds = 20000;
 
 // Waits until the refusal has arrived whole, or the connection ends, or a long while passed.
 bool WaitForRefusal(int descriptor) {
-    char bytes[kRefusalSize];
+    char bytes[RefusalSize];
     pollfd readable{descriptor, POLLIN, 0};
-    while (poll(&readable, 1, kWaitMilliseconds) == 1) {
+    while (poll(&readable, 1, WaitMilliseconds) == 1) {
         const ssize_t waiting = recv(descriptor, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
         if (waiting <= 0) {
             return false;
         }
-        if (static_cast<std::size_t>(waiting) == kRefusalSize) {
-            return std::memcmp(bytes, kRefusal, kRefusalSize) == 0;
+        if (static_cast<std::size_t>(waiting) == RefusalSize) {
+            return std::memcmp(bytes, Refusal, RefusalSize) == 0;
         }
         usleep(1000);
     }
@@ -61,10 +61,10 @@ bool WaitForRefusal(int descriptor) {
 }
 
 bool RefusalWaiting(int descriptor) {
-    char bytes[kRefusalSize];
+    char bytes[RefusalSize];
     return recv(descriptor, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT) ==
-               static_cast<ssize_t>(kRefusalSize) &&
-           std::memcmp(bytes, kRefusal, kRefusalSize) == 0;
+               static_cast<ssize_t>(RefusalSize) &&
+           std::memcmp(bytes, Refusal, RefusalSize) == 0;
 }
 
 void Reset(int descriptor) {
@@ -98,17 +98,17 @@ int StartConnecting(int port, in_addr_t source) {
 // Makes count connections, at most 64 under way at once, each until its refusal has come or
 // it has ended; returns how many were refused.
 int FloodWithConnections(int port, int count, int sources) {
-    constexpr std::size_t kUnderWay = 64;
+    constexpr std::size_t UnderWay = 64;
     std::vector<pollfd> underWay;
     int started = 0;
     int refused = 0;
     while (started < count || !underWay.empty()) {
-        while (started < count && underWay.size() < kUnderWay) {
+        while (started < count && underWay.size() < UnderWay) {
             const in_addr_t source = INADDR_LOOPBACK + 1 + in_addr_t(started % sources);
             underWay.push_back({StartConnecting(port, source), POLLIN, 0});
             ++started;
         }
-        if (poll(underWay.data(), underWay.size(), kWaitMilliseconds) <= 0) {
+        if (poll(underWay.data(), underWay.size(), WaitMilliseconds) <= 0) {
             Fail("poll");
         }
         for (std::size_t i = 0; i < underWay.size();) {
@@ -117,14 +117,14 @@ int FloodWithConnections(int port, int count, int sources) {
                 continue;
             }
             const int descriptor = underWay[i].fd;
-            char bytes[kRefusalSize];
+            char bytes[RefusalSize];
             const ssize_t waiting = recv(descriptor, bytes, sizeof bytes, MSG_PEEK);
-            if (waiting > 0 && static_cast<std::size_t>(waiting) < kRefusalSize) {
+            if (waiting > 0 && static_cast<std::size_t>(waiting) < RefusalSize) {
                 ++i;  // the rest of the word is on its way
                 continue;
             }
-            const bool isRefusal = waiting == static_cast<ssize_t>(kRefusalSize) &&
-                                   std::memcmp(bytes, kRefusal, kRefusalSize) == 0;
+            const bool isRefusal = waiting == static_cast<ssize_t>(RefusalSize) &&
+                                   std::memcmp(bytes, Refusal, RefusalSize) == 0;
             refused += isRefusal ? 1 : 0;
             if (refused % 2 == 0) {
                 close(descriptor);

@@ -10,7 +10,7 @@ namespace {
 
 // How long no box may have been open before the waiting is over: longer than the gap between
 // one box going and the next coming.
-constexpr int kQuietMilliseconds = 200;
+constexpr int QuietMilliseconds = 200;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ bool BoxPlayer::WaitUntilAllDismissed(int timeoutMilliseconds) {
             if (OpenBoxes() > 0) {
                 quiet.restart();
             }
-            return quiet.elapsed() >= kQuietMilliseconds;
+            return quiet.elapsed() >= QuietMilliseconds;
         },
         timeoutMilliseconds);
 }

@@ -13,9 +13,9 @@ public:
     GuiStallMeter() {
         tick_.setTimerType(Qt::PreciseTimer);
         connect(&tick_, &QTimer::timeout, this,
-                [this] { worst_ = std::max(worst_, clock_.restart() - kIntervalMilliseconds); });
+                [this] { worst_ = std::max(worst_, clock_.restart() - IntervalMilliseconds); });
         clock_.start();
-        tick_.start(kIntervalMilliseconds);
+        tick_.start(IntervalMilliseconds);
     }
 
     // Starts a new measurement.
@@ -24,11 +24,11 @@ public:
         clock_.restart();
     }
     qint64 WorstMilliseconds() const {
-        return std::max(worst_, clock_.elapsed() - kIntervalMilliseconds);
+        return std::max(worst_, clock_.elapsed() - IntervalMilliseconds);
     }
 
 private:
-    static constexpr int kIntervalMilliseconds = 5;
+    static constexpr int IntervalMilliseconds = 5;
     QTimer tick_;
     QElapsedTimer clock_;
     qint64 worst_ = 0;

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int WaitMilliseconds = 20000;
 
 bool WaitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, kWaitMilliseconds);
+    return QTest::qWaitFor(done, WaitMilliseconds);
 }
 
 int PortOf(const sockaddr_storage& address) {
@@ -65,7 +65,7 @@ LoopbackMatch::LoopbackMatch(int port) : match(window, sockets, port), guestsPor
 
 void LoopbackMatch::StartGuest(const QString& hostName) {
     client.SetHost(hostName);
-    Guard([this] { match.FormShow(1); });
+    Guard([this] { match.FormShow(Role::Guest); });
 }
 
 bool LoopbackMatch::WaitForReads(int count) {

@@ -21,7 +21,7 @@ public:
     explicit LoopbackMatch(int port = 0);
 
     void StartHost() {
-        Guard([this] { match.FormShow(0); });
+        Guard([this] { match.FormShow(Role::Host); });
     }
     void StartGuest(const QString& hostName);
     void Play(int column, int row) {

@@ -36,15 +36,15 @@
 
 namespace {
 
-constexpr char kType[] = "_mozhu-gomoku._tcp.local";
-constexpr std::uint16_t kPort = 5353;
-constexpr std::uint32_t kTtl = 120;
+constexpr char Type[] = "_mozhu-gomoku._tcp.local";
+constexpr std::uint16_t Port = 5353;
+constexpr std::uint32_t Ttl = 120;
 // Below the link's MTU, so that no answer is fragmented.
-constexpr std::size_t kPacketLimit = 1400;
+constexpr std::size_t PacketLimit = 1400;
 
-enum : std::uint16_t { kTypeA = 1, kTypePtr = 12, kTypeTxt = 16, kTypeSrv = 33 };
-constexpr std::uint16_t kClassIn = 1;
-constexpr std::uint16_t kCacheFlush = 0x8000;
+enum : std::uint16_t { TypeA = 1, TypePtr = 12, TypeTxt = 16, TypeSrv = 33 };
+constexpr std::uint16_t ClassIn = 1;
+constexpr std::uint16_t CacheFlush = 0x8000;
 
 [[noreturn]] void Fail(const char* what) {
     std::perror(what);
@@ -92,7 +92,7 @@ void PutName(std::string& out, const std::string& dotted) {
 // The instance's own name: its label, which may hold dots, before the type.
 void PutInstance(std::string& out, const Service& service) {
     PutLabel(out, service.name);
-    PutName(out, kType);
+    PutName(out, Type);
 }
 
 void PutRecordHead(std::string& out, std::uint16_t type, std::uint16_t klass, std::uint32_t ttl) {
@@ -107,8 +107,8 @@ std::vector<std::string> RecordsOf(const Service& service, std::uint32_t ttl) {
     std::string rdata;
     std::string record;
 
-    PutName(record, kType);
-    PutRecordHead(record, kTypePtr, kClassIn, ttl);
+    PutName(record, Type);
+    PutRecordHead(record, TypePtr, ClassIn, ttl);
     PutInstance(rdata, service);
     PutShort(record, static_cast<std::uint16_t>(rdata.size()));
     records.push_back(record + rdata);
@@ -119,7 +119,7 @@ std::vector<std::string> RecordsOf(const Service& service, std::uint32_t ttl) {
     record.clear();
     rdata.clear();
     PutInstance(record, service);
-    PutRecordHead(record, kTypeSrv, kClassIn | kCacheFlush, ttl);
+    PutRecordHead(record, TypeSrv, ClassIn | CacheFlush, ttl);
     PutShort(rdata, 0);
     PutShort(rdata, 0);
     PutShort(rdata, service.port);
@@ -129,7 +129,7 @@ std::vector<std::string> RecordsOf(const Service& service, std::uint32_t ttl) {
 
     record.clear();
     PutInstance(record, service);
-    PutRecordHead(record, kTypeTxt, kClassIn | kCacheFlush, ttl);
+    PutRecordHead(record, TypeTxt, ClassIn | CacheFlush, ttl);
     PutShort(record, 1);
     record += '\0';  // one empty string
     records.push_back(record);
@@ -137,7 +137,7 @@ std::vector<std::string> RecordsOf(const Service& service, std::uint32_t ttl) {
     if (service.withAddress) {
         record.clear();
         PutName(record, service.host);
-        PutRecordHead(record, kTypeA, kClassIn | kCacheFlush, ttl);
+        PutRecordHead(record, TypeA, ClassIn | CacheFlush, ttl);
         PutShort(record, 4);
         record.append(reinterpret_cast<const char*>(&service.address), 4);
         records.push_back(record);
@@ -153,7 +153,7 @@ public:
         const unsigned char ttl = 255;
         sockaddr_in bound{};
         bound.sin_family = AF_INET;
-        bound.sin_port = htons(kPort);
+        bound.sin_port = htons(Port);
         ip_mreqn interface {};
         interface.imr_address = address;
         if (socket_ < 0 || setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
@@ -163,7 +163,7 @@ public:
             Fail("mDNS socket");
         }
         group_.sin_family = AF_INET;
-        group_.sin_port = htons(kPort);
+        group_.sin_port = htons(Port);
         inet_pton(AF_INET, "224.0.0.251", &group_.sin_addr);
     }
 
@@ -175,7 +175,7 @@ public:
         std::uint16_t count = 0;
         for (const Service& service : services) {
             for (const std::string& record : RecordsOf(service, ttl)) {
-                if (count > 0 && 12 + body.size() + record.size() > kPacketLimit) {
+                if (count > 0 && 12 + body.size() + record.size() > PacketLimit) {
                     Flush(body, count);
                 }
                 body += record;
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
 
     if (scenario == "flood") {
         const std::vector<Service> all = Flood(count, address);
-        responder.Send(all, kTtl);
+        responder.Send(all, Ttl);
         Announced();
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::seconds(argc > 4 ? std::atoi(argv[4]) : 0);
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
             }
             responder.Send(flapping, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            responder.Send(all, kTtl);
+            responder.Send(all, Ttl);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         responder.Send(all, 0);
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (bool first = true;; first = false) {
-        responder.Send(services, kTtl);
+        responder.Send(services, Ttl);
         if (first) {
             Announced();
         }

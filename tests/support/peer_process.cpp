@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int WaitMilliseconds = 20000;
 
 }  // namespace
 
@@ -59,6 +59,6 @@ void PeerProcess::Tell(const QString& command) {
 void PeerProcess::Kill() {
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
-        process_.waitForFinished(kWaitMilliseconds);
+        process_.waitForFinished(WaitMilliseconds);
     }
 }

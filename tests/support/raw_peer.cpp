@@ -68,7 +68,7 @@ int BoundSocket(const char* address) {
     return descriptor;
 }
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int WaitMilliseconds = 20000;
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void RawPeer::Send(const std::string& bytes) {
     }
     // Nothing unacknowledged left: the bytes sit in the receiver's buffer, so a test knows
     // what one read there will find.
-    QDeadlineTimer deadline(kWaitMilliseconds);
+    QDeadlineTimer deadline(WaitMilliseconds);
     int unacknowledged = 0;
     while (ioctl(descriptor_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
            !deadline.hasExpired()) {
@@ -107,7 +107,7 @@ void RawPeer::Send(const std::string& bytes) {
 
 std::string RawPeer::Read(std::size_t count) {
     std::string bytes;
-    QDeadlineTimer deadline(kWaitMilliseconds);
+    QDeadlineTimer deadline(WaitMilliseconds);
     char buffer[65536];
     while (bytes.size() < count && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 // How solid the text in an area of a picture is drawn. Ink is every pixel that differs clearly
-// from the area's background, its most common colour; solid ink is ink within 90 of the text's
-// colour in every channel (for black text: every channel below 90). Antialiased 12-pixel
-// strokes are mostly grey, solid ones wholly ink.
+// from the area's background, its most common color; solid ink is ink within 90 of the text's
+// color in every channel (for black text: every channel below 90). Antialiased 12-pixel
+// strokes are mostly gray, solid ones wholly ink.
 struct InkCount {
     int ink = 0;
     int solid = 0;
@@ -26,7 +26,7 @@ inline int ChannelDistance(QRgb a, QRgb b) {
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
-inline QRgb MostCommonColour(const QImage& image, const QRect& area) {
+inline QRgb MostCommonColor(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
     QRgb common = 0;
     int most = 0;
@@ -44,7 +44,7 @@ inline QRgb MostCommonColour(const QImage& image, const QRect& area) {
 
 inline InkCount CountInk(const QImage& image, const QRect& area, QColor text = Qt::black) {
     const QRect inside = area & image.rect();
-    const QRgb background = MostCommonColour(image, inside);
+    const QRgb background = MostCommonColor(image, inside);
     InkCount count;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {

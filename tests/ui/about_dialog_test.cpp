@@ -33,15 +33,15 @@ QToolButton& Ok(TfrmAbout& about) {
     return *about.findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
 }
 
-// The pixels of the image within a tolerance of the colour.
-int CountNear(const QImage& image, QColor colour, int tolerance) {
+// The pixels of the image within a tolerance of the color.
+int CountNear(const QImage& image, QColor color, int tolerance) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
-                     std::abs(pixel.green() - colour.green()) <= tolerance &&
-                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
+            count += std::abs(pixel.red() - color.red()) <= tolerance &&
+                     std::abs(pixel.green() - color.green()) <= tolerance &&
+                     std::abs(pixel.blue() - color.blue()) <= tolerance;
         }
     }
     return count;
@@ -88,10 +88,10 @@ private slots:
         QCOMPARE(notice.font().family(), WindowFont().family());
         QCOMPARE(notice.font().pixelSize(), 12);
         QVERIFY(notice.font().bold());
-        // "宋体", or where the system has no face of that name, the Ming face in its place.
+        // "宋体", or where the system has no font of that family, the Ming font in its place.
         for (const QFont& font : {notice.font(), Info(about).font()}) {
-            const QString face = QFontInfo(font).family();
-            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+            const QString family = QFontInfo(font).family();
+            QVERIFY2(family.contains(QStringLiteral("UMing")), qPrintable(family));
         }
         QCOMPARE(notice.palette().color(QPalette::WindowText), QColor(Qt::red));
         // Sized to its one line, clear of the OK button.
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(Ok(about).focusPolicy(), Qt::TabFocus);
     }
 
-    // The information text, the red notice and OK in solid ink, each in its own colour.
+    // The information text, the red notice and OK in solid ink, each in its own color.
     void textsAreDrawnInSolidInk() {
         TfrmAbout about;
         about.show();
@@ -113,10 +113,10 @@ private slots:
         auto& notice = *about.findChild<QLabel*>(QStringLiteral("Label1"));
         const struct {
             QWidget* control;
-            QColor colour;
+            QColor color;
         } texts[] = {{&Info(about), Qt::black}, {&notice, Qt::red}, {&Ok(about), Qt::black}};
         for (const auto& text : texts) {
-            const InkCount ink = CountInk(shown, text.control->geometry(), text.colour);
+            const InkCount ink = CountInk(shown, text.control->geometry(), text.color);
             QVERIFY2(ink.LooksSolid(), qPrintable(QStringLiteral("%1: %2 of %3 ink pixels solid")
                                                       .arg(text.control->objectName())
                                                       .arg(ink.solid)
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(info.geometry().bottom() < 180);
     }
 
-    // OK and the close box both end the modal loop and hide the dialog, which comes back
+    // OK and the close button both end the modal loop and hide the dialog, which comes back
     // with the same text and logo; Esc and Enter end nothing.
     void okAndTheCloseBoxHideItAndItComesBackUnchanged() {
         TfrmAbout about;
@@ -172,8 +172,8 @@ private slots:
             QCOMPARE(Info(about).text(), text);
             QCOMPARE(Image(about).pixmap().toImage().convertToFormat(QImage::Format_RGB888),
                      Logo());
-            const QPoint centre = about.frameGeometry().center();
-            QVERIFY((centre - about.screen()->availableGeometry().center()).manhattanLength() <= 2);
+            const QPoint center = about.frameGeometry().center();
+            QVERIFY((center - about.screen()->availableGeometry().center()).manhattanLength() <= 2);
             QTest::keyClick(&about, Qt::Key_Escape);
             QTest::keyClick(&about, Qt::Key_Return);
             QTest::keyClick(&about, Qt::Key_Enter, Qt::KeypadModifier);

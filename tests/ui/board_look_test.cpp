@@ -13,10 +13,10 @@
 
 namespace {
 
-const QRgb kBoard = qRgb(45, 187, 234);
-const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb BoardRgb = qRgb(45, 187, 234);
+const QRgb BlackRgb = qRgb(0, 0, 0);
 
-// A dark colour scheme as desktops ship it: light text on dark grounds.
+// A dark color scheme as desktops ship it: light text on dark backgrounds.
 QPalette DarkPalette() {
     QPalette dark;
     const QColor window(53, 53, 53);
@@ -42,16 +42,16 @@ QImage ShownBoard(TfrmMain& window) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-double Luminance(QRgb colour) {
+double Luminance(QRgb color) {
     auto channel = [](int value) {
         const double c = value / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-           0.0722 * channel(qBlue(colour));
+    return 0.2126 * channel(qRed(color)) + 0.7152 * channel(qGreen(color)) +
+           0.0722 * channel(qBlue(color));
 }
 
-// The contrast ratio of two colours, 1 to 21, as accessibility guidelines measure it.
+// The contrast ratio of two colors, 1 to 21, as accessibility guidelines measure it.
 double Contrast(QRgb a, QRgb b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);
@@ -93,9 +93,9 @@ private slots:
                     continue;
                 }
                 const QRgb pixel = board.pixel(x, y);
-                if (pixel != kBoard) {
+                if (pixel != BoardRgb) {
                     ++ink;
-                    lowest = std::min(lowest, Contrast(pixel, kBoard));
+                    lowest = std::min(lowest, Contrast(pixel, BoardRgb));
                 }
             }
         }
@@ -104,7 +104,7 @@ private slots:
     }
 
     // Each grid line is as wide as one picture pixel on this screen, edged sharply: across it
-    // the board colour meets the line's black with nothing in between.
+    // the board color meets the line's black with nothing in between.
     void gridLinesAreSharpAtTheScreensPixels() {
         TfrmMain window;
         const QImage board = ShownBoard(window);
@@ -115,15 +115,15 @@ private slots:
                 for (int across = Device(20 * i) - 2; across < Device(20 * i) + width + 2;
                      ++across) {
                     const bool line = across >= Device(20 * i) && across < Device(20 * i) + width;
-                    QCOMPARE(board.pixel(across, along), line ? kBlack : kBoard);
-                    QCOMPARE(board.pixel(along, across), line ? kBlack : kBoard);
+                    QCOMPARE(board.pixel(across, along), line ? BlackRgb : BoardRgb);
+                    QCOMPARE(board.pixel(along, across), line ? BlackRgb : BoardRgb);
                 }
             }
         }
     }
 
-    // A stone is round at the screen's pixels: every pixel whose centre lies half a pixel
-    // inside the disc's rim is the stone's, none whose centre lies outside the rim. A disc
+    // A stone is round at the screen's pixels: every pixel whose center lies half a pixel
+    // inside the disc's rim is the stone's, none whose center lies outside the rim. A disc
     // enlarged from 20 pixels has steps as large as the scale along its rim.
     void stonesAreRoundAtTheScreensPixels() {
         TfrmMain window;
@@ -131,12 +131,12 @@ private slots:
         const QImage board = ShownBoard(window);
         const double left = Device(190);
         const double right = Device(210);
-        const double centre = (left + right) / 2;
+        const double center = (left + right) / 2;
         const double radius = (right - left) / 2;
         for (int y = Device(190) - 2; y < Device(210) + 2; ++y) {
             for (int x = Device(190) - 2; x < Device(210) + 2; ++x) {
-                const double distance = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
-                const bool stone = board.pixel(x, y) == kBlack;
+                const double distance = std::hypot(x + 0.5 - center, y + 0.5 - center);
+                const bool stone = board.pixel(x, y) == BlackRgb;
                 const QString where = QStringLiteral("(%1, %2)").arg(x).arg(y);
                 if (distance <= radius - 0.5) {
                     QVERIFY2(stone, qPrintable(where));
@@ -150,8 +150,8 @@ private slots:
         }
     }
 
-    // The labels are written in a face of the screen's size, not enlarged: at a scale of 2 their
-    // strokes are not all made of 2 x 2 blocks of one colour.
+    // The labels are written in a font of the screen's size, not enlarged: at a scale of 2 their
+    // strokes are not all made of 2 x 2 blocks of one color.
     void labelsAreWrittenAtTheScreensPixels() {
         if (scale_ != 2) {
             QSKIP("shown at a scale of 2 only");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main window's close ends the program within a second, with code 0, whatever else goes on:
-# the window manager is asked to close it, as its close box or a taskbar asks, in one of these
+# the window manager is asked to close it, as its close button or a taskbar asks, in one of these
 # states of a copy in a private X display under the window manager named:
 #   box      a host before any opponent: the player's press brought a notice, which is up;
 #   flood    a host in a game: a notice up, the opponent's error reports waiting behind it, and

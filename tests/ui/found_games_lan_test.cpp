@@ -25,7 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWait = 60000;
+constexpr int Wait = 60000;
 
 qint64 Milliseconds(Clock::duration span) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
@@ -48,7 +48,7 @@ public:
     }
 
     // Waits for the line the program writes; false when it does not come.
-    bool Wrote(const QByteArray& line, int milliseconds = kWait) {
+    bool Wrote(const QByteArray& line, int milliseconds = Wait) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < milliseconds) {
@@ -105,10 +105,10 @@ public:
 
 private:
     void Type() {
-        static const std::pair<int, const char*> kKeys[] = {
+        static const std::pair<int, const char*> TypedKeys[] = {
             {Qt::Key_1, "1"}, {Qt::Key_2, "2"}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
         for (int i = 0; !stop_; ++i) {
-            const auto& [key, text] = kKeys[i % 4];
+            const auto& [key, text] = TypedKeys[i % 4];
             {
                 const std::lock_guard lock(mutex_);
                 // One key at a time, as a person waits to see the last one.
@@ -255,7 +255,7 @@ private slots:
         listed.start();
         RigProgram real("GOMOKU_RIG_REMOTE",
                         QStringLiteral("avahi-publish -s 'real game' _mozhu-gomoku._tcp 1600"));
-        QTRY_VERIFY_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")) == 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")) == 1, Wait);
         qInfo("FIGURE real game listed %lld ms after its announcement, behind 1300 unresolvable",
               listed.elapsed());
         QVERIFY(listed.elapsed() < 10000);
@@ -271,7 +271,7 @@ private slots:
                         QStringLiteral("avahi-publish -s 'real game' _mozhu-gomoku._tcp 1600"));
         RigProgram twin("GOMOKU_RIG_HOSTILE", QStringLiteral("twin 'real game' ") + host);
         QVERIFY(twin.Wrote("announced"));
-        QTRY_COMPARE_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesHolding(QStringLiteral("real game")), 2, Wait);
         // A check of a host's name that would still change a line is done by now; one that
         // changes nothing tells nothing.
         QTest::qWait(2000);
@@ -291,7 +291,7 @@ private slots:
         Join();
         RigProgram hostile("GOMOKU_RIG_HOSTILE", QStringLiteral("hostile"));
         QVERIFY(hostile.Wrote("announced"));
-        QTRY_VERIFY_WITH_TIMEOUT(Lines().size() >= 6, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Lines().size() >= 6, Wait);
         // A check of a host's name that would still change a line is done by now; one that
         // changes nothing tells nothing.
         QTest::qWait(2000);

@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <random>
 
+#include "match/match.h"
 #include "toolkit/discovery/service_browser.h"
 
 namespace {
 
-constexpr int kGamePort = 1600;
-constexpr char16_t kIsolateStart = 0x2068;
-constexpr char16_t kIsolateEnd = 0x2069;
+constexpr char16_t IsolateStart = 0x2068;
+constexpr char16_t IsolateEnd = 0x2069;
 
 // The line as it reads: the marks that set a name apart show nothing.
 QString Reads(QString line) {
-    return line.remove(QChar(kIsolateStart)).remove(QChar(kIsolateEnd));
+    return line.remove(QChar(IsolateStart)).remove(QChar(IsolateEnd));
 }
 
 bool Acts(QChar c) {
@@ -27,7 +27,7 @@ bool Acts(QChar c) {
            category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }
 
-FoundService Game(const QString& name, const QString& target, int port = kGamePort) {
+FoundService Game(const QString& name, const QString& target, int port = GamePort) {
     return {name + QStringLiteral("@") + target + QString::number(port), name, target, port};
 }
 
@@ -57,29 +57,29 @@ private slots:
         QTest::addColumn<QString>("reads");
         const QString evil = QStringLiteral("evil.local");
         QTest::newRow("address") << "box"
-                                 << "192.0.2.7" << kGamePort << "box (192.0.2.7)";
+                                 << "192.0.2.7" << GamePort << "box (192.0.2.7)";
         QTest::newRow("the name begins the target")
             << "gomoku-a"
-            << "gomoku-a.local" << kGamePort << "gomoku-a.local";
+            << "gomoku-a.local" << GamePort << "gomoku-a.local";
         QTest::newRow("another port") << "gomoku-a"
                                       << "gomoku-a.local" << 1601 << "gomoku-a.local:1601";
         QTest::newRow("IPv6 and another port")
             << "v6"
             << "fe80::1%eth0" << 1601 << "v6 ([fe80::1%eth0]:1601)";
         QTest::newRow("line feed")
-            << "hosta.local\n  x" << evil << kGamePort << "hosta.local\\u000A  x (evil.local)";
+            << "hosta.local\n  x" << evil << GamePort << "hosta.local\\u000A  x (evil.local)";
         QTest::newRow("line and paragraph separators")
-            << QString::fromUtf8("a\u2028b\u2029c") << evil << kGamePort
+            << QString::fromUtf8("a\u2028b\u2029c") << evil << GamePort
             << "a\\u2028b\\u2029c (evil.local)";
         QTest::newRow("right-to-left override") << QString::fromUtf8("\u202Elacol.atsoh") << evil
-                                                << kGamePort << "\\u202Elacol.atsoh (evil.local)";
+                                                << GamePort << "\\u202Elacol.atsoh (evil.local)";
         QTest::newRow("control characters")
-            << QString::fromUtf8("t\tb\a\x1b[2J\x7f\xc2\x85") << evil << kGamePort
+            << QString::fromUtf8("t\tb\a\x1b[2J\x7f\xc2\x85") << evil << GamePort
             << "t\\u0009b\\u0007\\u001B[2J\\u007F\\u0085 (evil.local)";
-        QTest::newRow("zero width") << QString::fromUtf8("a\u200Bb\uFEFF") << evil << kGamePort
+        QTest::newRow("zero width") << QString::fromUtf8("a\u200Bb\uFEFF") << evil << GamePort
                                     << "a\\u200Bb\\uFEFF (evil.local)";
         QTest::newRow("letters of any script")
-            << QString::fromUtf8("围棋 שלום 😀") << evil << kGamePort
+            << QString::fromUtf8("围棋 שלום 😀") << evil << GamePort
             << QString::fromUtf8("围棋 שלום 😀 (evil.local)");
     }
     void aLineShowsItsTargetWhole() {
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, port);
         QFETCH(QString, reads);
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         model.Found(Game(name, target, port));
         QCOMPARE(model.rowCount(), 1);
         const QString line = model.index(0).data().toString();
@@ -96,20 +96,20 @@ private slots:
         QCOMPARE(model.index(0).data(FoundGamesModel::PortRole).toInt(), port);
         // Nothing acts but the marks around the name, which end before the target.
         if (line != reads) {
-            QVERIFY(line.startsWith(QChar(kIsolateStart)));
-            QCOMPARE(line.count(QChar(kIsolateStart)), 1);
-            QCOMPARE(line.count(QChar(kIsolateEnd)), 1);
-            QVERIFY(line.indexOf(QChar(kIsolateEnd)) < line.lastIndexOf(QLatin1Char('(')));
+            QVERIFY(line.startsWith(QChar(IsolateStart)));
+            QCOMPARE(line.count(QChar(IsolateStart)), 1);
+            QCOMPARE(line.count(QChar(IsolateEnd)), 1);
+            QVERIFY(line.indexOf(QChar(IsolateEnd)) < line.lastIndexOf(QLatin1Char('(')));
         }
         QVERIFY(std::none_of(line.begin(), line.end(), [](QChar c) {
-            return Acts(c) && c != QChar(kIsolateStart) && c != QChar(kIsolateEnd);
+            return Acts(c) && c != QChar(IsolateStart) && c != QChar(IsolateEnd);
         }));
         QCOMPARE(model.WidestLine(), metrics_.horizontalAdvance(line));
     }
 
     // However long the name, it is cut short and the target still shows whole.
     void aLongNameIsCutShort() {
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         model.Found(Game(QString(63, QLatin1Char('W')), QStringLiteral("192.0.2.7")));
         const QString line = Reads(model.index(0).data().toString());
         QVERIFY(line.endsWith(QStringLiteral("… (192.0.2.7)")));
@@ -121,7 +121,7 @@ private slots:
     // Lines stay in the order they read, whatever order the games come in; a game found again
     // with another target moves to its place, and a highlighted line stays highlighted.
     void linesAreInTheOrderTheyRead() {
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         QStringList names{QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("echo"),
                           QStringLiteral("charlie"), QStringLiteral("bravo")};
         std::shuffle(names.begin(), names.end(), std::mt19937(1600));
@@ -133,12 +133,9 @@ private slots:
                               "delta (192.0.2.1)", "echo (192.0.2.1)"}));
 
         model.Found(Game(QStringLiteral("b"), QStringLiteral("192.0.2.2")));
-        QCOMPARE(model.index(1)
-                     .data()
-                     .toString()
-                     .remove(QChar(kIsolateStart))
-                     .remove(QChar(kIsolateEnd)),
-                 QStringLiteral("b (192.0.2.2)"));
+        QCOMPARE(
+            model.index(1).data().toString().remove(QChar(IsolateStart)).remove(QChar(IsolateEnd)),
+            QStringLiteral("b (192.0.2.2)"));
         const QPersistentModelIndex highlighted = model.index(1);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
         FoundService better = Game(QStringLiteral("b"), QStringLiteral("192.0.2.2"));
@@ -159,7 +156,7 @@ private slots:
     // Games that would show the same line share it; it goes with the last of them. A game lost
     // that was never found changes nothing.
     void gamesShowingTheSameLineShareIt() {
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         FoundService wired = Game(QStringLiteral("hosta"), QStringLiteral("hosta.local"));
         FoundService wireless = wired;
         wireless.key += QStringLiteral(" on the other interface");
@@ -177,7 +174,7 @@ private slots:
     // The rows are the lines whose name, target or port hold the text, whatever its case, also
     // for games found and lost meanwhile; the widest line is that of all games.
     void theFilterKeepsTheLinesThatMatch() {
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         model.Found(Game(QStringLiteral("Box"), QStringLiteral("192.0.2.7")));
         model.Found(Game(QStringLiteral("gomoku-a"), QStringLiteral("gomoku-a.local"), 1601));
         const int widest = model.WidestLine();
@@ -205,7 +202,7 @@ private slots:
 
     // The widest line is that of the lines there are.
     void theWidestLineFollowsTheLines() {
-        FoundGamesModel model(metrics_, kGamePort);
+        FoundGamesModel model(metrics_, GamePort);
         const FoundService narrow = Game(QStringLiteral("a"), QStringLiteral("192.0.2.1"));
         const FoundService wide =
             Game(QStringLiteral("a much longer name"), QStringLiteral("192.0.2.1"));

@@ -184,10 +184,10 @@ private slots:
         QLabel& label = Find<QLabel>(Login(), "Label2");
         QVERIFY(label.sizeHint().width() <= label.width());
         QVERIFY(label.fontMetrics().height() <= label.height());
-        // "宋体", or where the system has no face of that name, the Ming face in its place.
+        // "宋体", or where the system has no font of that family, the Ming font in its place.
         for (const QFont& font : {Create().font(), label.font()}) {
-            const QString face = QFontInfo(font).family();
-            QVERIFY2(face.contains(QStringLiteral("UMing")), qPrintable(face));
+            const QString family = QFontInfo(font).family();
+            QVERIFY2(family.contains(QStringLiteral("UMing")), qPrintable(family));
         }
         QCOMPARE(Find<QLabel>(Login(), "Label2").parentWidget(), &Server());
         QCOMPARE(Host().parentWidget(), &Server());
@@ -203,7 +203,7 @@ private slots:
     }
 
     // The captions and the typed host name are drawn in solid ink, as the platform draws its
-    // 12-pixel face from bitmap strikes: antialiased, the strokes are mostly grey.
+    // 12-pixel font from embedded bitmaps: antialiased, the strokes are mostly gray.
     void textsAreDrawnInSolidInk() {
         RunLogin([this] {
             JoinAndType(QStringLiteral("localhost"));
@@ -254,7 +254,7 @@ private slots:
             JoinAndType(QStringLiteral("host"));
             const QImage group = Server().grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QRgb line = Server().palette().color(QPalette::Dark).rgb();
-            // The frame's lines: the rows and columns that are mostly of the line colour.
+            // The frame's lines: the rows and columns that are mostly of the line color.
             const auto lineAlong = [&](int length, const auto& pixel) {
                 int count = 0;
                 for (int i = 0; i < length; ++i) {
@@ -274,7 +274,7 @@ private slots:
                     columns.push_back(x);
                 }
             }
-            QVERIFY2(rows.size() >= 2 && columns.size() >= 2, "no frame of the line colour");
+            QVERIFY2(rows.size() >= 2 && columns.size() >= 2, "no frame of the line color");
             const int top = rows.front();
             const int bottom = rows.back();
             const int left = columns.front();
@@ -301,7 +301,7 @@ private slots:
                 QVERIFY2(group.pixel(x, top) == line, qPrintable(QString::number(x)));
             }
 
-            // The field with a row or column of the group's ground between it and the frame,
+            // The field with a row or column of the group's background between it and the frame,
             // whose light lines lie one pixel inside the dark ones.
             const QRect field = Host().geometry();
             QVERIFY(field.top() > top + 2);
@@ -327,9 +327,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), &Create());
             QVERIFY(!Server().isVisible());
-            const QPoint centre = Login().frameGeometry().center();
-            const QPoint screenCentre = Login().screen()->availableGeometry().center();
-            QVERIFY((centre - screenCentre).manhattanLength() <= 2);
+            const QPoint center = Login().frameGeometry().center();
+            const QPoint screenCenter = Login().screen()->availableGeometry().center();
+            QVERIFY((center - screenCenter).manhattanLength() <= 2);
             Click(Button("spbExit"));
         });
     }
@@ -337,22 +337,22 @@ private slots:
     void okHandsOnTheRoleAndTheHostAsTyped_data() {
         QTest::addColumn<bool>("join");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Role>("mode");
         QTest::addColumn<QString>("host");
-        QTest::newRow("create, as at start") << false << QString() << 0 << QString();
+        QTest::newRow("create, as at start") << false << QString() << Role::Host << QString();
         QTest::newRow("join a named host")
-            << true << QStringLiteral("gomoku-box") << 1 << QStringLiteral("gomoku-box");
-        QTest::newRow("join with no name") << true << QString() << 1 << QString();
-        QTest::newRow("join, spaces kept")
-            << true << QStringLiteral("  far away ") << 1 << QStringLiteral("  far away ");
+            << true << QStringLiteral("gomoku-box") << Role::Guest << QStringLiteral("gomoku-box");
+        QTest::newRow("join with no name") << true << QString() << Role::Guest << QString();
+        QTest::newRow("join, spaces kept") << true << QStringLiteral("  far away ") << Role::Guest
+                                           << QStringLiteral("  far away ");
     }
     void okHandsOnTheRoleAndTheHostAsTyped() {
         QFETCH(bool, join);
         QFETCH(QString, typed);
-        QFETCH(int, mode);
+        QFETCH(Role, mode);
         QFETCH(QString, host);
         // The opposite of what OK must write, so that a missing write shows.
-        frmMain_->Mode = 1 - mode;
+        frmMain_->Mode = mode == Role::Host ? Role::Guest : Role::Host;
 
         RunLogin([&] {
             if (join) {
@@ -394,7 +394,7 @@ private slots:
             QVERIFY(!Login().isVisible());
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("peer"));
         // The key was not consumed: the field still had its own handling of it.
         QCOMPARE(fieldSawTheKey->count(), 1);
@@ -467,7 +467,7 @@ private slots:
         });
         QCOMPARE(LoginOk, button == QStringLiteral("spbOk"));
         if (LoginOk) {
-            QCOMPARE(frmMain_->Mode, join ? 1 : 0);
+            QCOMPARE(frmMain_->Mode, join ? Role::Guest : Role::Host);
             QCOMPARE(frmMain_->sockClient.Host(), join ? QStringLiteral("box") : QString());
         }
     }
@@ -514,7 +514,7 @@ private slots:
             QVERIFY(!Login().isVisible());
         });
         QVERIFY(!LoginOk);
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
         // Hidden, not destroyed, with its state kept.
         QVERIFY(dialog);
@@ -571,7 +571,7 @@ private slots:
             Click(Button("spbOk"));
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
     }
 
@@ -583,7 +583,7 @@ private slots:
             QCOMPARE(Host().text(), QStringLiteral("typed"));
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
         QCOMPARE(frmMain_->sockClient.Host(), QString());
     }
 
@@ -637,7 +637,7 @@ private slots:
             QTest::keyClicks(&Host(), QStringLiteral("h"));
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("h"));
     }
 
@@ -654,7 +654,7 @@ private slots:
             QVERIFY(!Server().isVisible());
             Click(Button("spbOk"));
         });
-        QCOMPARE(frmMain_->Mode, 0);
+        QCOMPARE(frmMain_->Mode, Role::Host);
     }
     // The games are looked for while joining is chosen, and no longer once the dialog closes.
     void gamesAreLookedForOnlyWhileJoiningIsChosen_data() {
@@ -707,7 +707,7 @@ private slots:
             QTest::keyClick(&Host(), Qt::Key_Return);
         });
         QVERIFY(LoginOk);
-        QCOMPARE(frmMain_->Mode, 1);
+        QCOMPARE(frmMain_->Mode, Role::Guest);
         QCOMPARE(frmMain_->sockClient.Host(), QStringLiteral("192.0.2.7"));
     }
 

@@ -16,11 +16,11 @@
 
 namespace {
 
-const QString kGuestConnected = QStringLiteral("已经连接，可以开始");
-const QString kOccupied = QStringLiteral("此处已有棋子。");
-const QString kNotConnected = QStringLiteral("没有连接，不能行棋。");
-const QString kLocked = QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
-const QRgb kCursor = qRgb(255, 0, 0);
+const QString GuestConnected = QStringLiteral("已经连接，可以开始");
+const QString Occupied = QStringLiteral("此处已有棋子。");
+const QString NotConnected = QStringLiteral("没有连接，不能行棋。");
+const QString Locked = QStringLiteral("你已经落子。在对方没有落子之前，你不能继续行棋。");
+const QRgb CursorRgb = qRgb(255, 0, 0);
 
 // The main window with its notices recorded instead of shown.
 class RecordingMainWindow : public TfrmMain {
@@ -42,12 +42,12 @@ QImage Shown(QWidget& widget) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The pixels of the area that have the colour.
-int Count(const QImage& image, const QRect& area, QRgb colour) {
+// The pixels of the area that have the color.
+int Count(const QImage& image, const QRect& area, QRgb color) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            count += image.pixel(x, y) == colour;
+            count += image.pixel(x, y) == color;
         }
     }
     return count;
@@ -119,13 +119,13 @@ class MainWindowPressTest : public QObject {
     bool ConnectGuest() {
         network_ = std::make_unique<DirectTransport>();
         window_ = std::make_unique<RecordingMainWindow>(*network_);
-        window_->Mode = 1;
+        window_->Mode = Role::Guest;
         window_->show();
         if (!QTest::qWaitForWindowExposed(window_.get()) || network_->connectedPort != GamePort) {
             return false;
         }
         network_->Establish();
-        return StatusTexts(*window_) == QStringList{kGuestConnected};
+        return StatusTexts(*window_) == QStringList{GuestConnected};
     }
 
     // What the host has received.
@@ -176,10 +176,10 @@ private slots:
         QTest::mouseClick(window_->windowHandle(), button, modifiers, pixel);
         QCOMPARE(window_->notices, QStringList{});
         if (line.isEmpty()) {
-            QCOMPARE(StatusTexts(*window_), QStringList{kGuestConnected});
+            QCOMPARE(StatusTexts(*window_), QStringList{GuestConnected});
             return;
         }
-        QCOMPARE(StatusTexts(*window_), (QStringList{kGuestConnected, line}));
+        QCOMPARE(StatusTexts(*window_), (QStringList{GuestConnected, line}));
         const QStringList numbers = line.mid(1, line.size() - 2).split(',');
         QCOMPARE(ReceivedByHost(), QStringLiteral("%1%2")
                                        .arg(numbers[0].toInt(), 2, 10, QLatin1Char('0'))
@@ -191,8 +191,8 @@ private slots:
     void secondPressOfADoubleClickFindsTheCellTaken() {
         QVERIFY(ConnectGuest());
         QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
-        QCOMPARE(StatusTexts(*window_), (QStringList{kGuestConnected, QStringLiteral("(2,2)")}));
-        QCOMPARE(window_->notices, QStringList{kOccupied});
+        QCOMPARE(StatusTexts(*window_), (QStringList{GuestConnected, QStringLiteral("(2,2)")}));
+        QCOMPARE(window_->notices, QStringList{Occupied});
         QCOMPARE(ReceivedByHost(), QByteArray("0202"));
     }
 
@@ -219,9 +219,9 @@ private slots:
         QTest::newRow("a key held down presses once")
             << "SAA" << QStringList{"(10,10)"} << QStringList{} << QByteArray("1010");
         QTest::newRow("a second press finds the cell taken")
-            << "SE" << QStringList{"(10,10)"} << QStringList{kOccupied} << QByteArray("1010");
+            << "SE" << QStringList{"(10,10)"} << QStringList{Occupied} << QByteArray("1010");
         QTest::newRow("the turn lock holds")
-            << "SRS" << QStringList{"(10,10)"} << QStringList{kLocked} << QByteArray("1010");
+            << "SRS" << QStringList{"(10,10)"} << QStringList{Locked} << QByteArray("1010");
     }
     void keysPlayWhereTheCursorStands() {
         QFETCH(QString, keys);
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), &BoardOf(*window_));
         PressKeys(keys);
         QCOMPARE(window_->notices, notices);
-        QCOMPARE(StatusTexts(*window_), QStringList{kGuestConnected} + lines);
+        QCOMPARE(StatusTexts(*window_), QStringList{GuestConnected} + lines);
         QCOMPARE(ReceivedByHost(), sent);
     }
 
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         QWidget& board = BoardOf(*window_);
         const QImage before = Shown(board);
-        QCOMPARE(Count(before, before.rect(), kCursor), 0);
+        QCOMPARE(Count(before, before.rect(), CursorRgb), 0);
         QVERIFY(QApplication::focusWidget() != &board);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -255,16 +255,16 @@ private slots:
         const QRect box = StoneBox(10, 10);
         const QRegion frame = QRegion(box) - box.adjusted(2, 2, -2, -2);
         for (const QRect& part : frame) {
-            QCOMPARE(Count(shown, part, kCursor), part.width() * part.height());
+            QCOMPARE(Count(shown, part, CursorRgb), part.width() * part.height());
         }
-        QCOMPARE(Count(shown, shown.rect(), kCursor), 144);
+        QCOMPARE(Count(shown, shown.rect(), CursorRgb), 144);
         // Inside the frame the intersection shows as it is.
         QCOMPARE(shown.copy(box.adjusted(2, 2, -2, -2)), before.copy(box.adjusted(2, 2, -2, -2)));
 
         QTest::keyClick(&board, Qt::Key_Right);
         shown = Shown(board);
         QCOMPARE(shown.copy(box), before.copy(box));
-        QCOMPARE(Count(shown, StoneBox(11, 10), kCursor), 144);
+        QCOMPARE(Count(shown, StoneBox(11, 10), CursorRgb), 144);
 
         QTest::keyClick(&board, Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != &board);
@@ -281,14 +281,14 @@ private slots:
         QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
         const QImage before = window_->grab().toImage();
         QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
-        QCOMPARE(window_->notices, QStringList{kNotConnected});
+        QCOMPARE(window_->notices, QStringList{NotConnected});
         QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
         QCOMPARE(window_->grab().toImage(), before);
         // And a press from the keyboard, too.
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(window_->notices, (QStringList{kNotConnected, kNotConnected}));
+        QCOMPARE(window_->notices, (QStringList{NotConnected, NotConnected}));
         QCOMPARE(StatusTexts(*window_), QStringList{QStringLiteral("等待对方连接")});
     }
 };

@@ -23,9 +23,9 @@
 
 namespace {
 
-const QRgb kBoard = qRgb(45, 187, 234);
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb BoardRgb = qRgb(45, 187, 234);
+const QRgb BlackRgb = qRgb(0, 0, 0);
+const QRgb WhiteRgb = qRgb(255, 255, 255);
 
 // The window's controls, made when it is polished, as it is before it is first shown or rendered.
 TImage& BoardControl(TfrmMain& window) {
@@ -34,10 +34,7 @@ TImage& BoardControl(TfrmMain& window) {
 }
 
 QImage BoardPicture(TfrmMain& window) {
-    return BoardControl(window)
-        .grab()
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return BoardControl(window).grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 TListView& StatusList(TfrmMain& window) {
@@ -45,7 +42,7 @@ TListView& StatusList(TfrmMain& window) {
     return *window.findChild<TListView*>(QStringLiteral("lsvState"));
 }
 
-// Whether the line of the list shows the icon's picture, drawn on the list's ground, whole.
+// Whether the line of the list shows the icon's picture, drawn on the list's background, whole.
 bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
     const QImage shown =
         list.viewport()->grab(list.LineRect(line)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -62,7 +59,7 @@ bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
     return false;
 }
 
-// The pixels of the area that have the colour.
+// The pixels of the area that have the color.
 int Count(const QImage& image, const QRect& area, QRgb color) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -96,43 +93,43 @@ private slots:
     void init() { capture_.reports.clear(); }
 
     // Every grid line starts on 20 and stops one pixel short of 380, so (380, 380) keeps
-    // the board colour; between the lines the board colour shows.
+    // the board color; between the lines the board color shows.
     void gridLinesLeaveOutTheirEndPixel() {
         TfrmMain window;
         const QImage board = BoardPicture(window);
         QCOMPARE(board.size(), QSize(400, 400));
         for (int i = 1; i <= 19; ++i) {
-            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), kBlack), 360);
-            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), kBlack), 360);
-            QCOMPARE(board.pixel(19, 20 * i), kBoard);
-            QCOMPARE(board.pixel(20 * i, 19), kBoard);
-            QCOMPARE(board.pixel(381, 20 * i), kBoard);
-            QCOMPARE(board.pixel(20 * i, 381), kBoard);
+            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), BlackRgb), 360);
+            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), BlackRgb), 360);
+            QCOMPARE(board.pixel(19, 20 * i), BoardRgb);
+            QCOMPARE(board.pixel(20 * i, 19), BoardRgb);
+            QCOMPARE(board.pixel(381, 20 * i), BoardRgb);
+            QCOMPARE(board.pixel(20 * i, 381), BoardRgb);
         }
-        QCOMPARE(board.pixel(380, 380), kBoard);
-        // Inside the grid, everything off the lines is board colour.
+        QCOMPARE(board.pixel(380, 380), BoardRgb);
+        // Inside the grid, everything off the lines is board color.
         for (int y = 21; y < 380; ++y) {
             for (int x = 21; x < 380; ++x) {
                 if (x % 20 != 0 && y % 20 != 0) {
-                    QCOMPARE(board.pixel(x, y), kBoard);
+                    QCOMPARE(board.pixel(x, y), BoardRgb);
                 }
             }
         }
         for (int i = 0; i < 400; ++i) {
-            QCOMPARE(board.pixel(i, 399), kBoard);
-            QCOMPARE(board.pixel(399, i), kBoard);
+            QCOMPARE(board.pixel(i, 399), BoardRgb);
+            QCOMPARE(board.pixel(399, i), BoardRgb);
         }
     }
 
     // The margins above and left of the grid hold exactly the numbers 1 to 19, written with the
-    // canvas font at (20i - 6, 5) and (2, 20i - 6) on boxes of board colour.
-    void numberLabelsStandAtTheirPlacesOnBoardColour() {
+    // canvas font at (20i - 6, 5) and (2, 20i - 6) on boxes of board color.
+    void numberLabelsStandAtTheirPlacesOnBoardColor() {
         TfrmMain window;
         const QImage board = BoardPicture(window);
 
         QImage expected(400, 400, QImage::Format_RGB32);
         TCanvas canvas(expected);
-        canvas.SetBrushColor(QColor(kBoard));
+        canvas.SetBrushColor(QColor(BoardRgb));
         canvas.FillRect(0, 0, 400, 400);
         for (int i = 1; i <= 19; ++i) {
             canvas.TextOut(20 * i - 6, 5, QString::number(i));
@@ -144,7 +141,7 @@ private slots:
             for (int x = 0; x < 400; ++x) {
                 if (x < 20 || y < 20) {
                     QCOMPARE(board.pixel(x, y), expected.pixel(x, y));
-                    QVERIFY(board.pixel(x, y) == kBoard || board.pixel(x, y) == ink);
+                    QVERIFY(board.pixel(x, y) == BoardRgb || board.pixel(x, y) == ink);
                     inkAbove += y < 20 && board.pixel(x, y) == ink;
                 }
             }
@@ -156,26 +153,26 @@ private slots:
             QVERIFY(Count(board, QRect(QPoint(0, 20 * i - 6), QPoint(19, 20 * i + 9)), ink) > 0);
         }
         for (int i = 20; i < 380; ++i) {
-            QVERIFY2(board.pixel(i, 19) == kBoard, qPrintable(QString::number(i)));
-            QVERIFY2(board.pixel(19, i) == kBoard, qPrintable(QString::number(i)));
+            QVERIFY2(board.pixel(i, 19) == BoardRgb, qPrintable(QString::number(i)));
+            QVERIFY2(board.pixel(19, i) == BoardRgb, qPrintable(QString::number(i)));
         }
     }
 
     // A stone is a disc 20 pixels across on its intersection, drawn over the lines and the
-    // labels in row and column 1; stones of neighbouring intersections touch, never overlap.
-    void stonesCoverTheirBoxAndTouchTheirNeighbours() {
+    // labels in row and column 1; stones of neighboring intersections touch, never overlap.
+    void stonesCoverTheirBoxAndTouchTheirNeighbors() {
         TfrmMain window;
         const QImage empty = BoardPicture(window);
         window.DrawStone(1, 1, White);
         QImage board = BoardPicture(window);
-        QCOMPARE(Extent(board, board.rect(), kWhite), QRect(QPoint(10, 10), QPoint(29, 29)));
-        const int whiteDisc = Count(board, board.rect(), kWhite);
+        QCOMPARE(Extent(board, board.rect(), WhiteRgb), QRect(QPoint(10, 10), QPoint(29, 29)));
+        const int whiteDisc = Count(board, board.rect(), WhiteRgb);
         // Ink of the labels "1" above column 1 and left of row 1 is painted over.
         int labelInkCovered = 0;
         for (int y = 10; y < 30; ++y) {
             for (int x = 10; x < 30; ++x) {
                 labelInkCovered += (x < 20 || y < 20) && x % 20 != 0 && y % 20 != 0 &&
-                                   empty.pixel(x, y) == kBlack && board.pixel(x, y) == kWhite;
+                                   empty.pixel(x, y) == BlackRgb && board.pixel(x, y) == WhiteRgb;
             }
         }
         QVERIFY(labelInkCovered > 0);
@@ -183,19 +180,19 @@ private slots:
         window.DrawStone(2, 1, Black);
         window.DrawStone(1, 2, Black);
         board = BoardPicture(window);
-        QCOMPARE(Count(board, board.rect(), kWhite), whiteDisc);
-        QCOMPARE(board.pixel(29, 19), kWhite);
-        QCOMPARE(board.pixel(30, 19), kBlack);
-        QCOMPARE(board.pixel(19, 29), kWhite);
-        QCOMPARE(board.pixel(19, 30), kBlack);
+        QCOMPARE(Count(board, board.rect(), WhiteRgb), whiteDisc);
+        QCOMPARE(board.pixel(29, 19), WhiteRgb);
+        QCOMPARE(board.pixel(30, 19), BlackRgb);
+        QCOMPARE(board.pixel(19, 29), WhiteRgb);
+        QCOMPARE(board.pixel(19, 30), BlackRgb);
         // Just outside the black disc at (2, 1), on neither a line nor a label.
-        QCOMPARE(board.pixel(50, 19), kBoard);
-        QCOMPARE(board.pixel(41, 30), kBoard);
-        QCOMPARE(board.pixel(49, 19), kBlack);
+        QCOMPARE(board.pixel(50, 19), BoardRgb);
+        QCOMPARE(board.pixel(41, 30), BoardRgb);
+        QCOMPARE(board.pixel(49, 19), BlackRgb);
 
         window.DrawStone(19, 19, White);
         board = BoardPicture(window);
-        QCOMPARE(Extent(board, QRect(QPoint(300, 300), QPoint(399, 399)), kWhite),
+        QCOMPARE(Extent(board, QRect(QPoint(300, 300), QPoint(399, 399)), WhiteRgb),
                  QRect(QPoint(370, 370), QPoint(389, 389)));
     }
 
@@ -213,7 +210,7 @@ private slots:
         QVERIFY(LineShowsIcon(StatusList(early), 0, BlackStoneIcon));
     }
 
-    void windowHasAFixedClientAreaAndNoMaximiseBox() {
+    void windowHasAFixedClientAreaAndNoMaximizeBox() {
         TfrmMain window;
         QCOMPARE(window.windowTitle(), QStringLiteral("墨竹网络五子棋"));
         QCOMPARE(window.size(), QSize(563, 400));
@@ -228,7 +225,7 @@ private slots:
         QCOMPARE(StatusList(window).geometry(), QRect(400, 0, 163, 400));
     }
 
-    // The list shows its lines in the window's font, a Song/Ming face 12 pixels high, on lines
+    // The list shows its lines in the window's font, a Song/Ming font 12 pixels high, on lines
     // as wide as the list and high enough for the 16 x 16 icons.
     void statusListIsOneColumnInTheWindowFont() {
         TfrmMain window;
@@ -245,7 +242,7 @@ private slots:
     // head and a tail, where a full stop is a dot.
     void statusLinesAreSolidInkWithPlainCommas() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("等待对方连接"), WaitingIcon);
@@ -303,7 +300,7 @@ private slots:
     // and nothing is dropped however many there are.
     void statusLinesAreAppendedWithoutSelectingOrScrolling() {
         TfrmMain window;
-        window.Mode = 1;  // no host name: the match reports it and listens on no port
+        window.Mode = Role::Guest;  // no host name: the match reports it and listens on no port
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TListView& list = StatusList(window);
@@ -340,7 +337,7 @@ private slots:
     // A click on a line highlights it across the whole width of the list.
     void clickedLineIsSelectedAcrossItsWidth() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
@@ -364,7 +361,7 @@ private slots:
     // The list is read-only: what a player does to edit a line elsewhere changes nothing here.
     void playerCannotEditALine() {
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.AddStatus(QStringLiteral("(3,15)"), BlackStoneIcon);
@@ -381,11 +378,11 @@ private slots:
         QCOMPARE(list.ImageIndex(0), int(BlackStoneIcon));
     }
 
-    // The first showing starts the match once, centred on the screen; a later showing does not
+    // The first showing starts the match once, centered on the screen; a later showing does not
     // start it again.
-    void firstShowingStartsTheMatchOnceAndCentresTheWindow() {
+    void firstShowingStartsTheMatchOnceAndCentersTheWindow() {
         TfrmMain window;
-        window.Mode = 1;  // a guest without a host name: the match reports it at once
+        window.Mode = Role::Guest;  // a guest without a host name: the match reports it at once
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(capture_.reports, std::vector<std::string>{"No address specified"});
@@ -407,7 +404,7 @@ private slots:
         QCOMPARE(playerClosed.size(), 1);
 
         TfrmMain byMatch;
-        byMatch.Mode = 1;
+        byMatch.Mode = Role::Guest;
         byMatch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&byMatch));
         QSignalSpy matchClosed(&byMatch, &TfrmMain::Closed);
@@ -421,7 +418,7 @@ private slots:
     void windowClosedByTheMatchWaitsForTheBoxesToBeDismissed() {
         BoxPlayer player;
         TfrmMain window;
-        window.Mode = 1;
+        window.Mode = Role::Guest;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy closed(&window, &TfrmMain::Closed);

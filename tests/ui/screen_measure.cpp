@@ -8,12 +8,12 @@
 //       second bar. Prints where; exit code 1 when it is not there.
 //   screen_measure changed PICTURE PICTURE X Y WIDTH HEIGHT
 //       where, within the area, the second picture shows something new over the first: the
-//       bounds of the pixels that differ together with all their neighbours four pixels around
-//       (a window, not the pointer nor the text that changes colour on another window), as
+//       bounds of the pixels that differ together with all their neighbors four pixels around
+//       (a window, not the pointer nor the text that changes color on another window), as
 //       "LEFT TOP WIDTH HEIGHT";
 //       exit code 1 when nothing is new
 //   screen_measure extent PICTURE RRGGBB
-//       the bounds of the pixels of exactly that colour, as "LEFT TOP WIDTH HEIGHT"; exit code 1
+//       the bounds of the pixels of exactly that color, as "LEFT TOP WIDTH HEIGHT"; exit code 1
 //       when there are none
 #include <QImage>
 #include <QRect>
@@ -42,14 +42,14 @@ std::optional<QRect> AreaArgument(char** argv) {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-// The pixels of the area that differ clearly from their row's background: a title bar's ground
+// The pixels of the area that differ clearly from their row's background: a title bar's background
 // changes from row to row.
 std::vector<std::vector<bool>> InkByRow(const QImage& image, const QRect& area) {
     std::vector<std::vector<bool>> ink(std::size_t(area.height()),
                                        std::vector<bool>(std::size_t(area.width())));
     for (int y = 0; y < area.height(); ++y) {
         const QRect row(area.left(), area.top() + y, area.width(), 1);
-        const QRgb background = MostCommonColour(image, row);
+        const QRgb background = MostCommonColor(image, row);
         for (int x = 0; x < area.width(); ++x) {
             ink[std::size_t(y)][std::size_t(x)] =
                 ChannelDistance(image.pixel(area.left() + x, area.top() + y), background) > 48;
@@ -96,7 +96,7 @@ int SameCaption(const QImage& first, const QRect& firstBar, const QImage& second
     const auto model = InkByRow(first, firstBar);
     const auto seen = InkByRow(second, secondBar);
     // The caption: the widest run of ink columns, with gaps of a few pixels between its
-    // characters; the boxes of a title bar are narrower runs beside it, and window managers set
+    // characters; the buttons of a title bar are narrower runs beside it, and window managers set
     // the caption in the middle or at the left.
     constexpr int Gap = 4;
     int left = -1;
@@ -177,11 +177,11 @@ int Changed(const QImage& before, const QImage& after, const QRect& area) {
     return 0;
 }
 
-int Extent(const QImage& picture, QRgb colour) {
+int Extent(const QImage& picture, QRgb color) {
     QRect bounds;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            if ((picture.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u)) {
+            if ((picture.pixel(x, y) | 0xff000000u) == (color | 0xff000000u)) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }
@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
     } else if (command == QLatin1String("extent") && argc == 4) {
         const QImage picture(QString::fromLocal8Bit(argv[2]));
         bool ok = false;
-        const QRgb colour = QString::fromLocal8Bit(argv[3]).toUInt(&ok, 16);
+        const QRgb color = QString::fromLocal8Bit(argv[3]).toUInt(&ok, 16);
         if (!picture.isNull() && ok) {
-            return Extent(picture, colour);
+            return Extent(picture, color);
         }
     }
     std::fprintf(stderr,

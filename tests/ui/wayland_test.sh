@@ -4,10 +4,10 @@
 # - With an X server at hand as well (Xwayland on GNOME and Plasma; here the X display itself),
 #   the program runs on it; a player's own QT_QPA_PLATFORM still wins.
 # - With only Wayland it runs there without aborting. The start-up dialog has no title bar, so
-#   no box; maximise leaves each window as it was, and the program lives on through the repaints
-#   that follow; minimise closes the About dialog and the notice instead of losing them with
+#   no box; maximize leaves each window as it was, and the program lives on through the repaints
+#   that follow; minimize closes the About dialog and the notice instead of losing them with
 #   the window behind them blocked; the notice belongs to the main window that asked for it
-#   and its title bar shows its caption whole; the main window's close box ends the program
+#   and its title bar shows its caption whole; the main window's close button ends the program
 #   with code 0.
 # Usage: wayland_test.sh PROGRAM SCREEN_MEASURE
 set -euo pipefail
@@ -118,9 +118,9 @@ BoardBackAt() {
     Board && complaint="the board is at $board, not back at $1" && [[ $board == "$1" ]]
 }
 
-# Qt's title bar, 30 pixels high across the top of a window of width W: its maximise and
-# minimise boxes' middles, from the window's right edge, and the close box's.
-readonly maximise_box=40 minimise_box=63 close_box=17
+# Qt's title bar, 30 pixels high across the top of a window of width W: its maximize and
+# minimize buttons' middles, from the window's right edge, and the close button's.
+readonly maximize_button=40 minimize_button=63 close_button=17
 
 # --- With an X server at hand --------------------------------------------------------------------
 # As a Plasma session's environment has it.
@@ -153,14 +153,14 @@ PressControl "$login_left" "$login_top" login-about
 Eventually ShowsNew login 284 243 about
 read -r about_left about_top about_width _ <<<"$shown"
 about_box="$shown"
-Press $((about_left + about_width - maximise_box)) $((about_top + 15))
+Press $((about_left + about_width - maximize_button)) $((about_top + 15))
 # Over 确定, which the pointer lights up: a repaint. (Weston tells nothing of the pointer's
 # move; half a second is long enough for the button to light up.)
 read -r x y <<<"$(ControlAt about-ok)"
 xdotool mousemove $((about_left + 3 + x)) $((about_top + 30 + y)) sleep 0.5 mousemove $rest
 Eventually ShowsNew login 284 243 about
 [[ $shown == "$about_box" ]] || Fail "the About dialog moved from $about_box to $shown"
-Press $((about_left + about_width - minimise_box)) $((about_top + 15))
+Press $((about_left + about_width - minimize_button)) $((about_top + 15))
 Eventually ShowsNothingNew login
 # The start-up dialog takes input again.
 PressControl "$login_left" "$login_top" login-about
@@ -175,7 +175,7 @@ read -r board_left board_top <<<"$board"
 main_box="$board"
 main_right=$((board_left - 3 + 569))
 Shot main
-Press $((main_right - maximise_box)) $((board_top - 15))
+Press $((main_right - maximize_button)) $((board_top - 15))
 Eventually BoardBackAt "$main_box"
 
 # A press on the board before anyone has joined: "没有连接，不能行棋。", over a main window that
@@ -194,22 +194,22 @@ mapfile -t titled < <(grep -o 'xdg_toplevel@[0-9]*\.set_title("墨竹网络五�
 grep -q "xdg_toplevel${titled[1]}\.set_parent(xdg_toplevel${titled[0]})" "$work/protocol" ||
     Fail "the notice does not belong to the main window"
 
-Press $((notice_left + notice_width - maximise_box)) $((notice_top + 15))
+Press $((notice_left + notice_width - maximize_button)) $((notice_top + 15))
 # Over its button, a repaint, given the same half second.
 xdotool mousemove $((notice_left + notice_width / 2)) $((notice_top + notice_height - 20)) \
     sleep 0.5 mousemove $rest
 Eventually ShowsNew main "$notice_width" "$notice_height" notice
 [[ $shown == "$notice_box" ]] || Fail "the notice moved from $notice_box to $shown"
-Press $((notice_left + notice_width - minimise_box)) $((notice_top + 15))
+Press $((notice_left + notice_width - minimize_button)) $((notice_top + 15))
 Eventually ShowsNothingNew main
 # The main window takes presses again.
 Press $((board_left + 200)) $((board_top + 200))
 Eventually ShowsNew main "" "" notice
 read -r notice_left notice_top notice_width _ <<<"$shown"
-Press $((notice_left + notice_width - close_box)) $((notice_top + 15))
+Press $((notice_left + notice_width - close_button)) $((notice_top + 15))
 Eventually ShowsNothingNew main
 
-Press $((main_right - close_box)) $((board_top - 15))
+Press $((main_right - close_button)) $((board_top - 15))
 status=0
 WaitForEnd "$program_pid" || status=$?
 program_pid=

@@ -1,4 +1,4 @@
-// Asks the window manager to close a window, as a taskbar does and as the close box in the
+// Asks the window manager to close a window, as a taskbar does and as the close button in the
 // window's title bar does: a _NET_CLOSE_WINDOW message to the root window, on which the window
 // manager sends the window WM_DELETE_WINDOW.
 // Usage: window-close-request WINDOW

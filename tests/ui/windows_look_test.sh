@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's windows as the window system receives them and as the screen shows them, in a
 # private X display, bare or under a real window manager: each window asks for the title-bar
-# boxes it has and no others, and for a fixed size; each sits centred on the screen's work area
+# buttons it has and no others, and for a fixed size; each sits centered on the screen's work area
 # (the screen less the window manager's panels), the notice box too once it has its final size;
 # the Chinese text on the screen is solid ink; and under a window manager the notice's title bar
 # shows its caption whole.
@@ -23,8 +23,8 @@ StartDisplay "${screen_width}x$screen_height" $manager
 where=${manager:-the bare display}
 
 # The Motif hints' bits, as window managers read them.
-declare -A function_bit=([resize]=2 [move]=4 [minimise]=8 [maximise]=16 [close]=32)
-declare -A decoration_bit=([title]=8 [menu]=16 [minimise]=32 [maximise]=64)
+declare -A function_bit=([resize]=2 [move]=4 [minimize]=8 [maximize]=16 [close]=32)
+declare -A decoration_bit=([title]=8 [menu]=16 [minimize]=32 [maximize]=64)
 
 # Checks the hints of window $1, called $2: its size $3 x $4 as both least and greatest size,
 # then words "function:NAME", "no-function:NAME", "decoration:NAME", "no-decoration:NAME".
@@ -48,9 +48,9 @@ CheckHints() {
             no-function:*) bit=${function_bit[${word#*:}]}
                 ((functions & bit)) && Fail "$name asks for the ${word#*:} function: $motif" ;;
             decoration:*) bit=${decoration_bit[${word#*:}]}
-                ((flags & 2 && decorations & bit)) || Fail "$name asks for no ${word#*:} box: $motif" ;;
+                ((flags & 2 && decorations & bit)) || Fail "$name asks for no ${word#*:} button: $motif" ;;
             no-decoration:*) bit=${decoration_bit[${word#*:}]}
-                ((flags & 2 && decorations & bit)) && Fail "$name asks for a ${word#*:} box: $motif" ;;
+                ((flags & 2 && decorations & bit)) && Fail "$name asks for a ${word#*:} button: $motif" ;;
         esac
     done
     return 0
@@ -81,14 +81,14 @@ WorkArea() {
     fi
 }
 
-# Whether the frame of window $1, called $2, is centred on the work area within 2 pixels.
-Centred() {
+# Whether the frame of window $1, called $2, is centered on the work area within 2 pixels.
+Centered() {
     local left top width height area_left area_top area_width area_height dx dy
     read -r left top width height <<<"$(FrameOf "$1")"
     read -r area_left area_top area_width area_height <<<"$(WorkArea)"
     dx=$((2 * (left - area_left) + width - area_width))
     dy=$((2 * (top - area_top) + height - area_height))
-    complaint="$2's frame ($width x $height at $left,$top) is not centred on the work area"
+    complaint="$2's frame ($width x $height at $left,$top) is not centered on the work area"
     complaint+=" ($area_width x $area_height at $area_left,$area_top)"
     ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4))
 }
@@ -139,26 +139,26 @@ program_pid=$!
 
 login=$(WaitForWindow "$program_pid" 登录 263 140)
 CheckHints "$login" "the start-up dialog" 263 140 function:move \
-    no-function:close no-function:minimise no-function:maximise \
-    no-decoration:menu no-decoration:minimise no-decoration:maximise
-Eventually Centred "$login" "the start-up dialog"
+    no-function:close no-function:minimize no-function:maximize \
+    no-decoration:menu no-decoration:minimize no-decoration:maximize
+Eventually Centered "$login" "the start-up dialog"
 Eventually Solid "$login" "建立游戏" 36 60 53 17
 
 ClickControl "$login" login-about
 about=$(WaitForWindow "$program_pid" 关于 278 210)
-# Qt asks for the window menu with every close box, as the platform's dialog border has one.
+# Qt asks for the window menu with every close button, as the platform's dialog border has one.
 CheckHints "$about" "the About dialog" 278 210 function:close decoration:title \
-    no-function:minimise no-function:maximise no-decoration:minimise no-decoration:maximise
-Eventually Centred "$about" "the About dialog"
+    no-function:minimize no-function:maximize no-decoration:minimize no-decoration:maximize
+Eventually Centered "$about" "the About dialog"
 Eventually Solid "$about" "the About text" 24 72 230 96
 ClickControl "$about" about-ok
 WaitForGone "$about"
 
 ClickControl "$login" login-ok # as the host
 main=$(WaitForWindow "$program_pid" 墨竹网络五子棋 563 400)
-CheckHints "$main" "the main window" 563 400 function:minimise function:close decoration:menu \
-    decoration:minimise no-function:maximise no-decoration:maximise
-Eventually Centred "$main" "the main window"
+CheckHints "$main" "the main window" 563 400 function:minimize function:close decoration:menu \
+    decoration:minimize no-function:maximize no-decoration:maximize
+Eventually Centered "$main" "the main window"
 # Inside the list's frame, right of the icon.
 Eventually Solid "$main" "the status line 等待对方连接" 420 2 130 16
 if [[ -n $manager ]]; then
@@ -174,9 +174,9 @@ ClickIn "$main" 200 200
 notice=$(WaitForOtherWindow "$program_pid" 墨竹网络五子棋 "$main")
 read -r _ _ width height <<<"$(ClientAreaOf "$notice")"
 CheckHints "$notice" "the notice" "$width" "$height" function:close decoration:title \
-    decoration:menu no-function:minimise no-function:maximise \
-    no-decoration:minimise no-decoration:maximise
-Eventually Centred "$notice" "the notice"
+    decoration:menu no-function:minimize no-function:maximize \
+    no-decoration:minimize no-decoration:maximize
+Eventually Centered "$notice" "the notice"
 [[ -z $manager ]] || Eventually CaptionWhole "$notice" "$work/main.png" $main_bar
 xdotool windowfocus --sync "$notice" key Return
 WaitForGone "$notice"

@@ -6,7 +6,7 @@
 // The program's modal boxes, one at a time, whatever arrives.
 //
 // Every call returns at once, and no box runs an event loop of its own: the program goes on in
-// the main loop while a box is up. A box asked for while none is up or waiting is shown at once;
+// the event loop while a box is up. A box asked for while none is up or waiting is shown at once;
 // one asked for while another is up or waiting is shown once those asked for before it have
 // been dismissed. One identical to a box already waiting (the same kind and text) is counted into
 // that one, which then says how many it stands for. Of error reports at most MaxWaitingReports

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "toolkit/core/exception_guard.h"
-#include "toolkit/widgets/song_face.h"
+#include "toolkit/widgets/song_font.h"
 #include "toolkit/widgets/wayland_windows.h"
 #include "toolkit/widgets/window_frame.h"
 
@@ -22,19 +22,19 @@ namespace {
 
 // The width that the caption takes in a title bar: its text in the title font that the window
 // system reports, beside the four squares that a title bar holds besides it (the window icon
-// and the minimise, maximise and close boxes; a window manager may draw them all), each about
+// and the minimize, maximize and close buttons; a window manager may draw them all), each about
 // as wide as the bar is high. On Wayland Qt draws the title bar itself: the caption in the
-// application's face at 14 pixels, centred on the whole bar between the icon on one side and
+// application's font at 14 pixels, centered on the whole bar between the icon on one side and
 // the three boxes on the other, so the three boxes' room is kept on both sides.
 int CaptionWidth(const QMessageBox& box) {
-    QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     int squares = 4;
     if (OnWayland()) {
-        face = QGuiApplication::font();
-        face.setPixelSize(14);
+        titleFont = QGuiApplication::font();
+        titleFont.setPixelSize(14);
         squares = 6;
     }
-    const QFontMetrics title(face);
+    const QFontMetrics title(titleFont);
     const int bar = std::max(ExpectedFrameMargins(box).top(), title.height());
     return title.horizontalAdvance(box.windowTitle()) + squares * bar;
 }
@@ -60,7 +60,7 @@ QScreen* ProgramScreen(const QWidget& box) {
 }
 
 // QMessageBox measures itself for its text when it is shown, after its position was chosen
-// from the size it had before: the box is widened before it measures and centred each time its
+// from the size it had before: the box is widened before it measures and centered each time its
 // size changes while it is shown, which it does before it reaches the screen.
 class BoxFit : public QObject {
 public:
@@ -73,7 +73,7 @@ public:
                 if (event->type() == QEvent::Show) {
                     WidenForCaption();
                 }
-                CentreFrameOn(box_, ProgramScreen(box_)->availableGeometry());
+                CenterFrameOn(box_, ProgramScreen(box_)->availableGeometry());
             });
         }
         return false;
@@ -100,10 +100,10 @@ private:
 }  // namespace
 
 void FitMessageBox(QMessageBox& box) {
-    // The system's message face of the platform the windows were made for.
-    box.setFont(SongFace(12));
+    // The system's message font of the platform the windows were made for.
+    box.setFont(SongFont(12));
     new BoxFit(box);
-    KeepCentredAsFramed(box);
+    KeepCenteredAsFramed(box);
     // A Wayland compositor places the windows itself: told whose notice the box is, one that
     // places dialogs over their windows shows it over the window that asked for it.
     if (OnWayland()) {

@@ -4,7 +4,7 @@
 
 // The plain notice: a modal box captioned with the application title, no icon, the text and
 // one "OK" button that is both the default and the cancel button (Enter, Esc and the close
-// box dismiss it). Returns at once: the main loop goes on while the box is up, and the
+// box dismiss it). Returns at once: the event loop goes on while the box is up, and the
 // program's other windows take no input until it has been dismissed (BlockWindowsBeneath).
 // Boxes come one at a time (ShowInTurn): while another is up this one waits its turn.
 void ShowNotice(const QString& text);

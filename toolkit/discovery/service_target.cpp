@@ -16,12 +16,12 @@ bool IsLoopback(const ServiceAddress& address) {
     if (address.family == AF_INET) {
         return address.bytes[0] == 127;
     }
-    static constexpr std::array<std::uint8_t, 16> kIpv6Loopback{0, 0, 0, 0, 0, 0, 0, 0,
-                                                                0, 0, 0, 0, 0, 0, 0, 1};
-    static constexpr std::array<std::uint8_t, 12> kMappedPrefix{0, 0, 0, 0, 0,    0,
-                                                                0, 0, 0, 0, 0xff, 0xff};
-    return address.bytes == kIpv6Loopback ||
-           (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin()) &&
+    static constexpr std::array<std::uint8_t, 16> Ipv6Loopback{0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr std::array<std::uint8_t, 12> MappedPrefix{0, 0, 0, 0, 0,    0,
+                                                               0, 0, 0, 0, 0xff, 0xff};
+    return address.bytes == Ipv6Loopback ||
+           (std::equal(MappedPrefix.begin(), MappedPrefix.end(), address.bytes.begin()) &&
             address.bytes[12] == 127);
 }
 
@@ -36,12 +36,12 @@ bool IsLetterDigitHyphen(char c) {
 }
 
 bool EndsWithLocal(std::string_view name) {
-    constexpr std::string_view kLocal = ".local";
-    if (name.size() <= kLocal.size()) {
+    constexpr std::string_view Local = ".local";
+    if (name.size() <= Local.size()) {
         return false;
     }
-    const std::string_view end = name.substr(name.size() - kLocal.size());
-    return std::equal(end.begin(), end.end(), kLocal.begin(), [](char a, char b) {
+    const std::string_view end = name.substr(name.size() - Local.size());
+    return std::equal(end.begin(), end.end(), Local.begin(), [](char a, char b) {
         return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
     });
 }

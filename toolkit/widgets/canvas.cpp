@@ -15,7 +15,7 @@
 namespace {
 
 // The platform's default canvas font, "MS Sans Serif" at 8 points (11 pixels at 96 dpi).
-// Where that bitmap face is missing, the system's sans-serif takes its place; like the
+// Where that bitmap font is missing, the system's sans-serif takes its place; like the
 // original it is drawn without antialiasing.
 QFont DefaultCanvasFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -89,7 +89,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     const QPoint baseline(x, y + metrics.ascent());
     FillArea(Pixels(), box.left(), box.top(), box.left() + box.width(), box.top() + box.height(),
              brush_.rgb());
-    // At a higher pixel ratio the painter writes the face at the image's own size.
+    // At a higher pixel ratio the painter writes the font at the image's own size.
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.setPen(fontColor_);
@@ -110,7 +110,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const std::int64_t width = Device(right) - boxLeft;
     const std::int64_t height = Device(bottom) - boxTop;
     const std::int64_t rim = std::max(1, Device(1) - Device(0));
-    // A pixel belongs to the ellipse when its centre does. Measured from the centre of the
+    // A pixel belongs to the ellipse when its center does. Measured from the center of the
     // box in half pixels, column i and line j of the box lie at px = 2i + 1 - width and
     // py = 2j + 1 - height, inside when px^2 * height^2 + py^2 * width^2 <= width^2 * height^2.
     // inset[j + rim] counts the pixels of line j left (and, by symmetry, right) of the ellipse;

@@ -11,8 +11,8 @@
 #include "toolkit/widgets/window_frame.h"
 
 void CenterOnScreen(QWidget& window) {
-    CentreFrameOn(window, window.screen()->availableGeometry());
-    KeepCentredAsFramed(window);
+    CenterFrameOn(window, window.screen()->availableGeometry());
+    KeepCenteredAsFramed(window);
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
@@ -27,7 +27,7 @@ QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString&
 }
 
 TDialogForm::TDialogForm(Qt::WindowFlags flags, const QFont& font)
-    : QDialog(nullptr, WithOwnTitleBarBoxes(flags)) {
+    : QDialog(nullptr, WithOwnTitleBarButtons(flags)) {
     setFont(font);
 }
 

@@ -9,8 +9,8 @@ class QShowEvent;
 class QToolButton;
 class QWidget;
 
-// Moves the window so that its frame is centred on the available area of its screen, and again
-// whenever the window system tells it a frame other than the one it was centred for.
+// Moves the window so that its frame is centered on the available area of its screen, and again
+// whenever the window system tells it a frame other than the one it was centered for.
 void CenterOnScreen(QWidget& window);
 
 // A flat speed button: no border until the mouse is over it. Tab gives it the focus, and Space
@@ -18,14 +18,14 @@ void CenterOnScreen(QWidget& window);
 QToolButton* NewSpeedButton(QWidget* parent, const QString& name, const QString& caption, int left,
                             int top, int width, int height);
 
-// A dialog as the program's dialogs behave: centred on the screen each time it is shown,
+// A dialog as the program's dialogs behave: centered on the screen each time it is shown,
 // hidden (not destroyed) when closed, and with no cancel button, so Esc does nothing.
 class TDialogForm : public QDialog {
     Q_OBJECT
 
 public:
     // The font is the dialog's from the start, so that no control made in it lays itself out in
-    // another face first.
+    // another font first.
     TDialogForm(Qt::WindowFlags flags, const QFont& font);
 
 protected:

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kCaptionLeft = 8;
+constexpr int CaptionLeft = 8;
 
 }  // namespace
 
@@ -21,19 +21,19 @@ int TGroupBox::FrameTop() const {
 void TGroupBox::paintEvent(QPaintEvent*) {
     Guard([this] {
         QPainter painter(this);
-        const QPalette& colours = palette();
+        const QPalette& colors = palette();
         const int top = FrameTop();
         // A one-pixel pen covers the rectangle's right and bottom edges too.
         const QRect shadow(0, top, width() - 2, height() - top - 2);
-        painter.setPen(colours.color(QPalette::Light));
+        painter.setPen(colors.color(QPalette::Light));
         painter.drawRect(shadow.translated(1, 1));
-        painter.setPen(colours.color(QPalette::Dark));
+        painter.setPen(colors.color(QPalette::Dark));
         painter.drawRect(shadow);
 
         const QFontMetrics metrics(font());
-        const QRect caption(kCaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
-        painter.fillRect(caption, colours.color(QPalette::Window));
-        painter.setPen(colours.color(QPalette::WindowText));
+        const QRect caption(CaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
+        painter.fillRect(caption, colors.color(QPalette::Window));
+        painter.setPen(colors.color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());
     });
 }

@@ -6,7 +6,7 @@ class QPaintEvent;
 
 // The group box as the platform draws it: an etched frame, a shadow line with a light one
 // inside it, whose top line runs through the middle of the caption's line; the caption sits in
-// that line 8 pixels from the left, on the window's colour. The controls inside keep the places
+// that line 8 pixels from the left, on the window's color. The controls inside keep the places
 // they are given.
 class TGroupBox : public QGroupBox {
     Q_OBJECT

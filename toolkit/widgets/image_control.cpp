@@ -47,7 +47,7 @@ void TImage::paintEvent(QPaintEvent* event) {
             painter.drawImage(QPointF(source.topLeft()) / scale, picture_, source);
         }
         // Outside the bitmap, and everywhere before it exists, the control shows the window
-        // colour.
+        // color.
         const QRegion beyond = event->region() - QRegion(shown);
         for (const QRect& area : beyond) {
             painter.fillRect(area, palette().window());

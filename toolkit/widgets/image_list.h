@@ -20,7 +20,7 @@ public:
     int Count() const { return int(images_.size()); }
     QSize Size() const { return size_; }
 
-    // Draws picture `index` with its top-left corner at `at`, tinted with the highlight colour
+    // Draws picture `index` with its top-left corner at `at`, tinted with the highlight color
     // of the painter's widget style when `selected`, as item views show a selected line's
     // icon. An index outside 0..Count()-1 draws nothing.
     void Draw(QPainter& painter, const QPoint& at, int index, bool selected) const;

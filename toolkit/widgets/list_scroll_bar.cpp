@@ -13,7 +13,7 @@ namespace {
 
 // QPainter hands a fill of a hundred rows or more to worker threads, which on a busy machine
 // costs a millisecond or more where the fill alone costs a tenth of that.
-constexpr int kBandRows = 64;
+constexpr int BandRows = 64;
 
 }  // namespace
 
@@ -110,11 +110,11 @@ bool ListScrollBar::AtRest() const {
 void ListScrollBar::DrawResting(QPainter& painter, const QStyleOptionSlider& option,
                                 const QRegion& region) {
     // Each band is drawn on a picture of its own, which the style cannot draw beyond, on the
-    // ground that lies under the bar.
+    // background that lies under the bar.
     const QRect bounds = region.boundingRect();
-    QImage band(width(), kBandRows, QImage::Format_RGB32);
-    for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
-        const QRegion part = region & QRect(0, top, width(), kBandRows);
+    QImage band(width(), BandRows, QImage::Format_RGB32);
+    for (int top = bounds.top(); top <= bounds.bottom(); top += BandRows) {
+        const QRegion part = region & QRect(0, top, width(), BandRows);
         if (part.isEmpty()) {
             continue;
         }

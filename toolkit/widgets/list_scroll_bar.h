@@ -42,7 +42,7 @@ private:
         QSize size;
         QStyle::State state;
         qint64 palette = 0;
-        QPalette::ColorGroup colours = QPalette::Active;
+        QPalette::ColorGroup colors = QPalette::Active;
         const QStyle* style = nullptr;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const Look&) const = default;

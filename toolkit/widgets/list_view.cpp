@@ -19,7 +19,7 @@
 namespace {
 
 // About a frame of the screen.
-constexpr int kRangeDelayMilliseconds = 16;
+constexpr int RangeDelayMilliseconds = 16;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ TListView::TListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
     rangeLater_.setSingleShot(true);
-    rangeLater_.setInterval(kRangeDelayMilliseconds);
+    rangeLater_.setInterval(RangeDelayMilliseconds);
     connect(&rangeLater_, &QTimer::timeout, this,
             [this] { Guard([this] { UpdateScrollRange(); }); });
 }
@@ -81,7 +81,7 @@ QRect TListView::LineRect(int line) const {
 
 void TListView::paintEvent(QPaintEvent* event) {
     Guard([&] {
-        // The viewport has filled the region with the base colour already.
+        // The viewport has filled the region with the base color already.
         const QRegion& region = event->region();
         const QRect bounds = region.boundingRect();
         const int first = TopLine() + std::max(bounds.top(), 0) / LineHeight();

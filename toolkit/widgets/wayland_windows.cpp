@@ -15,12 +15,12 @@ namespace {
 // Follows the state of one window as its title bar asks for states and the compositor grants
 // them. Qt reports a state the title bar asks for at once, before it reaches the compositor; the
 // compositor's answer comes later, as a state change of the widget.
-class TitleBarBoxes : public QObject {
+class TitleBarButtons : public QObject {
 public:
     // Its name among the window's children, where the guard finds it again.
-    static constexpr char Name[] = "TitleBarBoxes";
+    static constexpr char Name[] = "TitleBarButtons";
 
-    explicit TitleBarBoxes(QWidget& window) : QObject(&window), window_(window) {
+    explicit TitleBarButtons(QWidget& window) : QObject(&window), window_(window) {
         setObjectName(QLatin1String(Name));
         window.installEventFilter(this);
         window.windowHandle()->installEventFilter(this);
@@ -31,12 +31,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &window_ && event->type() == QEvent::WindowStateChange &&
             phase_ == Phase::Freed && (window_.windowState() & Qt::WindowMaximized)) {
-            // The compositor keeps its maximised state only once the window has shown itself
-            // in it: asked back before, it would stay maximised.
-            phase_ = Phase::Maximised;
+            // The compositor keeps its maximized state only once the window has shown itself
+            // in it: asked back before, it would stay maximized.
+            phase_ = Phase::Maximized;
             window_.update();
-        } else if (event->type() == QEvent::UpdateRequest && phase_ == Phase::Maximised) {
-            QMetaObject::invokeMethod(this, &TitleBarBoxes::AskBack, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::UpdateRequest && phase_ == Phase::Maximized) {
+            QMetaObject::invokeMethod(this, &TitleBarButtons::AskBack, Qt::QueuedConnection);
         }
         return false;
     }
@@ -45,18 +45,18 @@ private:
     enum class Phase {
         // As the window is made.
         Kept,
-        // Its title bar has asked for the maximised state: free to take the compositor's size.
+        // Its title bar has asked for the maximized state: free to take the compositor's size.
         Freed,
-        // The compositor has made it maximised, and it will show itself so.
-        Maximised,
-        // Asked out of the maximised state again.
+        // The compositor has made it maximized, and it will show itself so.
+        Maximized,
+        // Asked out of the maximized state again.
         AskedBack,
     };
 
     void Reported(Qt::WindowState state) {
         if (state == Qt::WindowMaximized && phase_ == Phase::Kept &&
             window_.minimumSize() == window_.maximumSize()) {
-            // The maximised state comes with the compositor's size, which a window must take
+            // The maximized state comes with the compositor's size, which a window must take
             // for as long as it holds the state.
             fixedSize_ = window_.size();
             window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -73,11 +73,11 @@ private:
 
     void AskBack() {
         Guard([this] {
-            if (phase_ != Phase::Maximised) {
+            if (phase_ != Phase::Maximized) {
                 return;
             }
             // Asked of the platform window: the widget forgets the state as soon as it is moved
-            // or resized, which a notice does to stay centred. Qt reports the state it asks for
+            // or resized, which a notice does to stay centered. Qt reports the state it asks for
             // at once, before the compositor's answer.
             QWindow& handle = *window_.windowHandle();
             handle.setWindowStates(handle.windowStates() & ~Qt::WindowMaximized);
@@ -103,9 +103,9 @@ public:
             const Qt::WindowType type = widget.windowType();
             if (widget.isWindow() && (type == Qt::Window || type == Qt::Dialog) &&
                 widget.windowHandle() &&
-                !widget.findChild<QObject*>(QLatin1String(TitleBarBoxes::Name),
+                !widget.findChild<QObject*>(QLatin1String(TitleBarButtons::Name),
                                             Qt::FindDirectChildrenOnly)) {
-                Guard([&] { new TitleBarBoxes(widget); });
+                Guard([&] { new TitleBarButtons(widget); });
             }
         }
         return false;
@@ -118,7 +118,7 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-Qt::WindowFlags WithOwnTitleBarBoxes(Qt::WindowFlags flags) {
+Qt::WindowFlags WithOwnTitleBarButtons(Qt::WindowFlags flags) {
     const Qt::WindowFlags boxes =
         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     if (OnWayland() && (flags & Qt::CustomizeWindowHint) && !(flags & boxes)) {
@@ -127,7 +127,7 @@ Qt::WindowFlags WithOwnTitleBarBoxes(Qt::WindowFlags flags) {
     return flags;
 }
 
-void GuardTitleBarBoxes() {
+void GuardTitleBarButtons() {
     if (OnWayland()) {
         QCoreApplication::instance()->installEventFilter(
             new Showings(QCoreApplication::instance()));

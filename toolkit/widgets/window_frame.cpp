@@ -29,14 +29,14 @@ QMargins KnownFrame(const QWidget& window) {
     return frame;
 }
 
-// Keeps a shown window centred by its frame as the window system tells that frame, which some
+// Keeps a shown window centered by its frame as the window system tells that frame, which some
 // window managers (KWin, fluxbox) do only after the window is mapped, even after its first
 // activation. An X server tells a new frame through the window's properties, its parent and
 // its place, events Qt hands on to nobody: they are watched here, and once Qt has read them the
-// window is centred again if its frame is not the one it was last centred for.
+// window is centered again if its frame is not the one it was last centered for.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    // Its name among the window's children, where KeepCentredAsFramed finds it again.
+    // Its name among the window's children, where KeepCenteredAsFramed finds it again.
     static constexpr char Name[] = "FrameWatch";
 
     explicit FrameWatch(QWidget& window) : QObject(&window), window_(window) {
@@ -47,8 +47,8 @@ public:
 
     ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    // The window has just been centred for the frame that ExpectedFrameMargins gives.
-    void Restart() { centredFor_ = ExpectedFrameMargins(window_); }
+    // The window has just been centered for the frame that ExpectedFrameMargins gives.
+    void Restart() { centeredFor_ = ExpectedFrameMargins(window_); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (checkQueued_ || type != "xcb_generic_event_t") {
@@ -85,15 +85,15 @@ private:
         Guard([this] {
             checkQueued_ = false;
             const QMargins frame = KnownFrame(window_);
-            if (!frame.isNull() && frame != centredFor_ && window_.isVisible()) {
-                centredFor_ = frame;
-                CentreFrameOn(window_, window_.screen()->availableGeometry());
+            if (!frame.isNull() && frame != centeredFor_ && window_.isVisible()) {
+                centeredFor_ = frame;
+                CenterFrameOn(window_, window_.screen()->availableGeometry());
             }
         });
     }
 
     QWidget& window_;
-    QMargins centredFor_;
+    QMargins centeredFor_;
     bool checkQueued_ = false;
 };
 
@@ -115,7 +115,7 @@ QMargins ExpectedFrameMargins(const QWidget& window) {
     return {};
 }
 
-void CentreFrameOn(QWidget& window, const QRect& area) {
+void CenterFrameOn(QWidget& window, const QRect& area) {
     const QMargins frame = ExpectedFrameMargins(window);
     const QSize size = window.size().grownBy(frame);
     // Each half rounded down on its own: the places the windows had on a bare display.
@@ -126,7 +126,7 @@ void CentreFrameOn(QWidget& window, const QRect& area) {
     window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
 }
 
-void KeepCentredAsFramed(QWidget& window) {
+void KeepCenteredAsFramed(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return;
     }

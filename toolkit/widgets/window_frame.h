@@ -11,13 +11,13 @@ class QWidget;
 // window has been framed (no window manager, or no window shown yet).
 QMargins ExpectedFrameMargins(const QWidget& window);
 
-// Moves the top-level window so that its frame, as ExpectedFrameMargins gives it, is centred
+// Moves the top-level window so that its frame, as ExpectedFrameMargins gives it, is centered
 // on the area.
-void CentreFrameOn(QWidget& window, const QRect& area);
+void CenterFrameOn(QWidget& window, const QRect& area);
 
-// For a window just centred by CentreFrameOn, about to be shown or just shown: each time the
-// window system tells a frame for it other than the one it was centred for, while it is shown,
-// centres that frame on the available area of its screen. Under a window manager, the program's
+// For a window just centered by CenterFrameOn, about to be shown or just shown: each time the
+// window system tells a frame for it other than the one it was centered for, while it is shown,
+// centers that frame on the available area of its screen. Under a window manager, the program's
 // first window learns its frame only after it is mapped, and some window managers tell it only
 // after its first activation. On X11; elsewhere the window system places the frame itself.
-void KeepCentredAsFramed(QWidget& window);
+void KeepCenteredAsFramed(QWidget& window);

@@ -41,9 +41,9 @@ private slots:
     // counted in one last report. Notices are never dropped.
     void reportsBeyondTheBoundAreCountedInOneLastReport() {
         BoxPlayer player(5);
-        constexpr int kReports = MaxWaitingReports + 12;
+        constexpr int Reports = MaxWaitingReports + 12;
         ShowNotice(QStringLiteral("first"));
-        for (int i = 0; i < kReports; ++i) {
+        for (int i = 0; i < Reports; ++i) {
             ShowErrorReport(QStringLiteral("report %1").arg(i));
         }
         ShowNotice(QStringLiteral("服务器拒绝连接，程序即将关闭。"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("墨竹网络五子棋");
+const QString Title = QStringLiteral("墨竹网络五子棋");
 
 // What a box showed while it was up.
 struct ShownBox {
@@ -107,7 +107,7 @@ class MessageBoxesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationTitle(kTitle); }
+    void initTestCase() { SetApplicationTitle(Title); }
 
     void noticeIsAPlainBoxThatEnterEscapeAndTheCloseBoxDismiss_data() {
         QTest::addColumn<std::function<void(QMessageBox&)>>("dismiss");
@@ -115,7 +115,7 @@ private slots:
             [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
         QTest::newRow("Esc") << std::function<void(QMessageBox&)>(
             [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-        QTest::newRow("close box")
+        QTest::newRow("close button")
             << std::function<void(QMessageBox&)>([](QMessageBox& box) { box.close(); });
         QTest::newRow("OK") << std::function<void(QMessageBox&)>(
             [](QMessageBox& box) { QTest::mouseClick(box.buttons().front(), Qt::LeftButton); });
@@ -124,7 +124,7 @@ private slots:
         QFETCH(std::function<void(QMessageBox&)>, dismiss);
         const QString text = QStringLiteral("没有连接，不能行棋。");
         const ShownBox shown = WhileUp([&] { ShowNotice(text); }, dismiss);
-        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.title, Title);
         QCOMPARE(shown.icon, QMessageBox::NoIcon);
         QCOMPARE(shown.text, text);
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
@@ -138,7 +138,7 @@ private slots:
         const ShownBox shown =
             WhileUp([] { ShowErrorReport(QStringLiteral("No address specified")); },
                     [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-        QCOMPARE(shown.title, kTitle);
+        QCOMPARE(shown.title, Title);
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.text, QStringLiteral("No address specified."));
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(shown.dismissed);
     }
 
-    // As the platform's message box sits and reads: its frame centred on the screen once it
+    // As the platform's message box sits and reads: its frame centered on the screen once it
     // has its final size; wide enough for the caption in a title bar (the caption in the title
     // font that the window system reports, beside the window icon and three boxes, each about
     // as wide as the bar is high) and for its text on one line and its button; the text in
@@ -171,7 +171,7 @@ private slots:
 
         const QPoint offset = shown.frame.center() - shown.screen.center();
         QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
-                 qPrintable(QStringLiteral("%1 x %2 at %3,%4: %5,%6 off the centre")
+                 qPrintable(QStringLiteral("%1 x %2 at %3,%4: %5,%6 off the center")
                                 .arg(shown.frame.width())
                                 .arg(shown.frame.height())
                                 .arg(shown.frame.left())
@@ -180,7 +180,7 @@ private slots:
                                 .arg(offset.y())));
 
         const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-        const int captionNeeds = title.horizontalAdvance(kTitle) + 4 * title.height();
+        const int captionNeeds = title.horizontalAdvance(Title) + 4 * title.height();
         QVERIFY2(shown.frame.width() >= captionNeeds,
                  qPrintable(QStringLiteral("%1 wide, the caption needs %2")
                                 .arg(shown.frame.width())
@@ -195,7 +195,7 @@ private slots:
             qPrintable(QStringLiteral("%1 of %2 ink pixels solid").arg(ink.solid).arg(ink.ink)));
     }
 
-    // The call returns with the box up, and the main loop goes on: a received move must be
+    // The call returns with the box up, and the event loop goes on: a received move must be
     // applied while a notice is up.
     void socketNotificationsGoOnWhileANoticeIsUp() {
         ShowNotice(QStringLiteral("此处已有棋子。"));

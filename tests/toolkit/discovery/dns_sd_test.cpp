@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kWait = 20000;
-const QString kType = QStringLiteral("_mozhu-gomoku._tcp");
+constexpr int Wait = 20000;
+const QString Type = QStringLiteral("_mozhu-gomoku._tcp");
 
 // A browse that keeps what is found now and what was lost.
 struct Browse {
@@ -36,7 +36,7 @@ struct Browse {
                 now.erase(key);
             }
         };
-        browser.Start(kType);
+        browser.Start(Type);
     }
 
     // The service with the name, if it is found now.
@@ -127,12 +127,12 @@ private slots:
         QElapsedTimer calls;
         calls.start();
         auto announcer = std::make_unique<TServiceAnnouncer>();
-        announcer->Announce(kType, 1600, QStringLiteral("held"));
+        announcer->Announce(Type, 1600, QStringLiteral("held"));
         auto browse = std::make_unique<Browse>();
         QVERIFY(calls.elapsed() < 1000);
 
         // One thread hangs on the bus; libdbus lets the other wait for it to get the bus.
-        QTRY_VERIFY_WITH_TIMEOUT(bus.Connections() >= 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(bus.Connections() >= 1, Wait);
         QElapsedTimer ticks;
         ticks.start();
         qint64 longestGap = 0;
@@ -163,15 +163,15 @@ private slots:
         }
         Browse browse;
         TServiceAnnouncer announcer;
-        announcer.Announce(kType, 1600, QStringLiteral("rig game"));
+        announcer.Announce(Type, 1600, QStringLiteral("rig game"));
         QVERIFY(announcer.Announcing());
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("rig game")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("rig game")), Wait);
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(QStringLiteral("rig game"))->target,
-                                  QSysInfo::machineHostName() + QStringLiteral(".local"), kWait);
+                                  QSysInfo::machineHostName() + QStringLiteral(".local"), Wait);
 
         announcer.Withdraw();
         QVERIFY(!announcer.Announcing());
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(QStringLiteral("rig game")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(QStringLiteral("rig game")), Wait);
     }
 
     // A service announced by the other host is offered by what this host resolves: its
@@ -183,8 +183,8 @@ private slots:
         const QString name = qEnvironmentVariable("GOMOKU_RIG_REMOTE_NAME");
         const QString target = qEnvironmentVariable("GOMOKU_RIG_REMOTE_TARGET");
         Browse browse;
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, target, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, target, Wait);
         // Nothing better comes later, and the service was reported once per target it had. The
         // checks of the name go on in the background and tell nothing when they find nothing
         // better: half a second holds a check or two.
@@ -202,13 +202,13 @@ private slots:
         const QString name = qEnvironmentVariable("GOMOKU_RIG_REMOTE_NAME");
         RunRigCommand("GOMOKU_RIG_MDNS_OFF");
         Browse browse;
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, QStringLiteral("192.0.2.2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(name), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target, QStringLiteral("192.0.2.2"), Wait);
         // Long enough for a check or two to have failed; a failed check tells nothing.
         QTest::qWait(1500);
         RunRigCommand("GOMOKU_RIG_MDNS_ON");
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(name)->target,
-                                  qEnvironmentVariable("GOMOKU_RIG_REMOTE_TARGET"), kWait);
+                                  qEnvironmentVariable("GOMOKU_RIG_REMOTE_TARGET"), Wait);
     }
 
     // A name that another host already announces is announced under the alternative name;
@@ -220,14 +220,14 @@ private slots:
         const QString taken = qEnvironmentVariable("GOMOKU_RIG_REMOTE_NAME");
         const QString alternative = taken + QStringLiteral(" #2");
         Browse browse;
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(taken), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(taken), Wait);
         auto announcer = std::make_unique<TServiceAnnouncer>();
-        announcer->Announce(kType, 1600, taken);
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(alternative), kWait);
+        announcer->Announce(Type, 1600, taken);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(alternative), Wait);
         QTRY_COMPARE_WITH_TIMEOUT(browse.Now(alternative)->target,
-                                  QSysInfo::machineHostName() + QStringLiteral(".local"), kWait);
+                                  QSysInfo::machineHostName() + QStringLiteral(".local"), Wait);
         announcer.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(alternative), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(alternative), Wait);
         QVERIFY(browse.Now(taken));
     }
 
@@ -239,19 +239,19 @@ private slots:
         }
         Browse browse;
         TServiceAnnouncer before;
-        before.Announce(kType, 1600, QStringLiteral("before"));
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("before")), kWait);
+        before.Announce(Type, 1600, QStringLiteral("before"));
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("before")), Wait);
 
         RunRigCommand("GOMOKU_RIG_RESPONDER_STOP");
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(QStringLiteral("before")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Lost(QStringLiteral("before")), Wait);
         TServiceAnnouncer meanwhile;
-        meanwhile.Announce(kType, 1600, QStringLiteral("meanwhile"));
+        meanwhile.Announce(Type, 1600, QStringLiteral("meanwhile"));
         // Its session tries while the daemon is away, and tells nothing of it.
         QTest::qWait(200);
 
         RunRigCommand("GOMOKU_RIG_RESPONDER_START");
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("before")), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("meanwhile")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("before")), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(browse.Now(QStringLiteral("meanwhile")), Wait);
     }
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int Wait = 20000;
 
 // A connecting component whose events are written to log.
 struct Connecting {
@@ -86,7 +86,7 @@ private slots:
         connecting.client.Open();
         QVERIFY(capture.reports.empty());
 
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         const QString report = QString::fromStdString(capture.reports[0]);
         const QRegularExpressionMatch match =
             QRegularExpression(R"(^Windows socket error: (.+) \((-?\d+)\), on API 'ASync Lookup'$)")
@@ -112,7 +112,7 @@ private slots:
         connecting.client.Open();
         QVERIFY(capture.reports.empty());
 
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 111"));
         QVERIFY(connecting.log.empty());
         QVERIFY(!connecting.client.Socket().Connected());
@@ -136,11 +136,11 @@ private slots:
         }
         connecting.client.Open();
         if (setAgainByHand) {
-            QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
             QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 111"));
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"},
-                                      kWait);
+                                      Wait);
             QVERIFY(capture.reports.empty());
         }
     }
@@ -155,7 +155,7 @@ private slots:
         RawListener listener(families.back() == AF_INET6 ? "::1" : "127.0.0.1");
         Connecting connecting("localhost", listener.Port());
         connecting.client.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"}, Wait);
         QVERIFY(capture.reports.empty());
     }
 
@@ -176,17 +176,17 @@ private slots:
 
         connecting.client.Open();
         QVERIFY(!socket.Connected());
-        QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting.log, std::vector<std::string>{"connect open"}, Wait);
         QVERIFY(socket.Connected());
         RawPeer host = listener.Accept();
         host.Send("ERROR");
-        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{2}, Wait);
         QCOMPARE(connecting.log[1], std::string("read ERROR"));
         QCOMPARE(socket.SendText("0101"), std::size_t{4});
         QCOMPARE(host.Read(4), std::string("0101"));
 
         host.Close();
-        QTRY_VERIFY_WITH_TIMEOUT(!socket.Connected(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!socket.Connected(), Wait);
         QCOMPARE(socket.SendText("0202"), std::size_t{0});
         QCOMPARE(connecting.log.size(), std::size_t{2});
         QVERIFY(capture.reports.empty());
@@ -197,11 +197,11 @@ private slots:
         RawListener listener("127.0.0.1");
         Connecting connecting("127.0.0.1", listener.Port());
         connecting.client.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{1}, Wait);
         RawPeer host = listener.Accept();
 
         host.Reset();
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
         QVERIFY(!connecting.client.Socket().Connected());
         QCOMPARE(connecting.log.size(), std::size_t{1});
@@ -213,7 +213,7 @@ private slots:
         RawListener listener("127.0.0.1");
         Connecting connecting("127.0.0.1", listener.Port());
         connecting.client.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(connecting.log.size(), std::size_t{1}, Wait);
         TCustomWinSocket& socket = connecting.client.Socket();
         listener.Accept().Reset();
 
@@ -253,7 +253,7 @@ private slots:
         // connects: the first lookup is over by then.
         Connecting later("127.0.0.1", listener.Port());
         later.client.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(later.log.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(later.log.size(), std::size_t{1}, Wait);
         QVERIFY(!connected);
         const RawPeer second = listener.Accept();
         QVERIFY(!listener.HasPending());
@@ -276,12 +276,12 @@ private slots:
                 guests.back()->client.Open();
             }
             for (const auto& guest : guests) {
-                if (!QTest::qWaitFor([&] { return !guest->log.empty(); }, kWait)) {
+                if (!QTest::qWaitFor([&] { return !guest->log.empty(); }, Wait)) {
                     return false;
                 }
             }
             guests.clear();
-            return QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kWait);
+            return QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, Wait);
         };
         QVERIFY(cycle(1));  // the first lookup loads what the resolver keeps
         const int descriptorsBefore = OpenSocketCount();
@@ -304,8 +304,8 @@ private slots:
             server.Open();
             Connecting connecting("127.0.0.1", server.ListeningPort());
             connecting.client.Open();
-            QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 1, kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(connecting.client.Socket().Connected(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 1, Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(connecting.client.Socket().Connected(), Wait);
             QVERIFY(OpenSocketCount() >= descriptorsBefore + 3);
         }
         QCOMPARE(OpenSocketCount(), descriptorsBefore);

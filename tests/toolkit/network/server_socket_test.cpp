@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int Wait = 20000;
 
 // A listening component on a port of the system's choice, whose events are written to log.
 struct Listening {
@@ -116,19 +116,19 @@ private slots:
 
         RawPeer peer(address.toLatin1().constData(), listening.port);
         peer.Send("1234");  // waiting before the connection has even been accepted
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, Wait);
         QCOMPARE(listening.log[0], std::string("connect"));
         QCOMPARE(listening.log[1], std::string("read 1234"));
         QCOMPARE(*greeting, std::size_t{2});
         QCOMPARE(peer.Read(2), std::string("hi"));
 
         peer.Close();
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{3}, Wait);
         QCOMPARE(listening.log[2], std::string("disconnect open"));
         QVERIFY(!nameAtOnce.has_value());  // the lookup has only begun
-        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 0, Wait);
         QVERIFY(listening.Last() == nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, Wait);
         QCOMPARE(names[0], std::make_pair(listening.last, name));
         QVERIFY(capture.reports.empty());
     }
@@ -149,14 +149,14 @@ private slots:
         QFETCH(QStringList, reads);
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{1}, Wait);
         for (qsizetype i = 0; i < writes.size(); ++i) {
             peer.Send(writes[i].toStdString());
             if (readBetweenWrites) {
-                QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(i + 2), kWait);
+                QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(i + 2), Wait);
             }
         }
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(reads.size() + 1), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t(reads.size() + 1), Wait);
         for (qsizetype i = 0; i < reads.size(); ++i) {
             QCOMPARE(listening.log[i + 1], "read " + reads[i].toStdString());
         }
@@ -168,12 +168,12 @@ private slots:
         ReportCapture capture;
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
 
         peer.Reset();
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, Wait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
         QCOMPARE(listening.log, std::vector<std::string>{"connect"});
     }
@@ -188,14 +188,14 @@ private slots:
                                     std::to_string(capture.reports.size()) + " reports");
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
 
         peer.Send("0303");  // no event runs here: the reset follows before the host reads
         peer.Reset();
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         QCOMPARE(listening.log, (std::vector<std::string>{"connect", "read 0303 with 0 reports"}));
         QCOMPARE(capture.reports[0], std::string("Asynchronous socket error 104"));
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, Wait);
     }
 
     // A read handler that fails is reported and does not leave the connection deaf: what
@@ -211,12 +211,12 @@ private slots:
             listening.log.push_back("read " + std::string(bytes));
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
         peer.Send("1234");
-        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.reports.size(), std::size_t{1}, Wait);
         QCOMPARE(capture.reports[0], std::string("the handler failed"));
         peer.Send("5678");
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, Wait);
         QCOMPARE(listening.log[1], std::string("read 5678"));
     }
 
@@ -242,12 +242,12 @@ private slots:
         };
 
         peer.Send("0909");
-        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.log.size(), std::size_t{2}, Wait);
         QCOMPARE(listening.log[1], std::string("read 0909"));
         QVERIFY(!freedInTheHandler);
         QVERIFY(!openAfterClose);
         QCOMPARE(sentAfterClose, std::size_t{0});
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, Wait);
         QCOMPARE(listening.server.ConnectionCount(), 0);
         QCOMPARE(peer.Read(1), std::string());  // closed on this side
         QVERIFY(capture.reports.empty());
@@ -270,9 +270,9 @@ private slots:
             return reported;
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
         peer.Reset();
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() == nullptr, Wait);
         QCOMPARE(listening.log, (std::vector<std::string>{"connect", "failed closed"}));
         QCOMPARE(capture.reports, reported
                                       ? std::vector<std::string>{"Asynchronous socket error 104"}
@@ -295,9 +295,9 @@ private slots:
                             name.toStdString());
         };
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
         peer.Reset();
-        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), std::size_t{1}, Wait);
         QVERIFY(!nameAtOnce.has_value());
         QCOMPARE(names, std::vector<std::string>{"freed, localhost"});
         QVERIFY(capture.reports.empty());
@@ -328,7 +328,7 @@ private slots:
         auto first = std::make_unique<Listening>();
         const int port = first->port;
         RawPeer peer("127.0.0.1", port);
-        QTRY_VERIFY_WITH_TIMEOUT(first->Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first->Last() != nullptr, Wait);
         first.reset();                          // this side closes first
         QCOMPARE(peer.Read(1), std::string());  // the close has arrived
         peer.Close();
@@ -347,7 +347,7 @@ private slots:
         ReportCapture capture;
         Listening listening;
         RawPeer peer("127.0.0.1", listening.port);
-        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening.Last() != nullptr, Wait);
 
         const std::string payload = Pattern(32 * 1024 * 1024);
         QCOMPARE(listening.Last()->SendText(payload), payload.size());
@@ -366,15 +366,15 @@ private slots:
         Listening listening;
         rlimit original{};
         QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
-        constexpr int kRoom = 8;
+        constexpr int Room = 8;
         // The peers' ends are descriptors of this process too.
-        constexpr int kPeers = 2 * kRoom;
+        constexpr int Peers = 2 * Room;
         rlimit scarce = original;
         scarce.rlim_cur =
-            static_cast<rlim_t>(OpenDescriptorCount() + kPeers + DescriptorReserve + kRoom);
+            static_cast<rlim_t>(OpenDescriptorCount() + Peers + DescriptorReserve + Room);
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &scarce), 0);
         std::vector<RawPeer> peers;
-        for (int i = 0; i < kPeers; ++i) {
+        for (int i = 0; i < Peers; ++i) {
             peers.emplace_back("127.0.0.1", listening.port);
         }
         // Longer than the component's pause between tries to accept (200 ms): one that did not
@@ -384,12 +384,12 @@ private slots:
         const int freeWhileScarce = FreeDescriptors(DescriptorReserve);
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
 
-        qInfo("accepted %d of %d while %d descriptors were left", acceptedWhileScarce, kPeers,
+        qInfo("accepted %d of %d while %d descriptors were left", acceptedWhileScarce, Peers,
               freeWhileScarce);
-        QVERIFY(acceptedWhileScarce < kPeers);
+        QVERIFY(acceptedWhileScarce < Peers);
         // The reserve, but for what the event loop may have opened meanwhile.
         QVERIFY(freeWhileScarce >= DescriptorReserve - 2);
-        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), kPeers, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), Peers, Wait);
         QVERIFY(capture.reports.empty());
     }
 
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
 
         QCOMPARE(acceptedWhileOut, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(listening.server.ConnectionCount(), 1, Wait);
         QCOMPARE(listening.log, std::vector<std::string>{"connect"});
     }
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0);
+const QRgb RedRgb = qRgb(255, 0, 0);
 
 struct Press {
     Qt::MouseButton button;
@@ -63,14 +63,14 @@ private slots:
 
         image.resize(60, 50);
         QCOMPARE(&image.Canvas(), &canvas);
-        canvas.SetBrushColor(kRed);
+        canvas.SetBrushColor(RedRgb);
         canvas.FillRect(0, 0, 100, 100);
         shown = image.grab().toImage();
         QCOMPARE(shown.size(), QSize(60, 50));
-        QCOMPARE(shown.pixel(0, 0), kRed);
-        QCOMPARE(shown.pixel(39, 29), kRed);
-        QVERIFY(shown.pixel(40, 10) != kRed);
-        QVERIFY(shown.pixel(10, 30) != kRed);
+        QCOMPARE(shown.pixel(0, 0), RedRgb);
+        QCOMPARE(shown.pixel(39, 29), RedRgb);
+        QVERIFY(shown.pixel(40, 10) != RedRgb);
+        QVERIFY(shown.pixel(10, 30) != RedRgb);
     }
 
     // A change drawn while the control is on screen shows without anything else happening.

@@ -15,14 +15,14 @@
 
 namespace {
 
-// One plain colour for each picture, so that a picture can be found on the screen.
-const std::vector<QColor> kPictureColours = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
+// One plain color for each picture, so that a picture can be found on the screen.
+const std::vector<QColor> PictureColors = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
 
 TImageList Pictures() {
     TImageList pictures(16, 16);
-    for (const QColor& colour : kPictureColours) {
+    for (const QColor& color : PictureColors) {
         QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(colour);
+        image.fill(color);
         pictures.Add(image);
     }
     return pictures;
@@ -70,16 +70,16 @@ QImage OnScreen(QWidget& widget) {
         .copy(area);
 }
 
-// Whether the line shows the picture of `index`: a whole 16 x 16 square of its colour.
+// Whether the line shows the picture of `index`: a whole 16 x 16 square of its color.
 bool LineShowsPicture(TListView& list, int line, int index) {
     const QImage shown = list.viewport()->grab(list.LineRect(line)).toImage();
-    const QRgb colour = kPictureColours[std::size_t(index)].rgb();
+    const QRgb color = PictureColors[std::size_t(index)].rgb();
     for (int top = 0; top + 16 <= shown.height(); ++top) {
         for (int left = 0; left + 16 <= shown.width(); ++left) {
             bool whole = true;
             for (int y = top; whole && y < top + 16; ++y) {
                 for (int x = left; whole && x < left + 16; ++x) {
-                    whole = shown.pixel(x, y) == colour;
+                    whole = shown.pixel(x, y) == color;
                 }
             }
             if (whole) {
@@ -90,14 +90,14 @@ bool LineShowsPicture(TListView& list, int line, int index) {
     return false;
 }
 
-// The columns of the line, counted from its right edge, in which nothing but the ground shows.
+// The columns of the line, counted from its right edge, in which nothing but the background shows.
 int BlankColumnsAtTheRight(TListView& list, int line) {
     const QImage shown =
         list.viewport()->grab(list.LineRect(line)).toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb ground = list.viewport()->palette().color(QPalette::Base).rgb();
+    const QRgb background = list.viewport()->palette().color(QPalette::Base).rgb();
     for (int x = shown.width() - 1; x >= 0; --x) {
         for (int y = 0; y < shown.height(); ++y) {
-            if (shown.pixel(x, y) != ground) {
+            if (shown.pixel(x, y) != background) {
                 return shown.width() - 1 - x;
             }
         }
@@ -256,12 +256,12 @@ private slots:
             ShownList shown;
             QVERIFY(shown.shown);
             TListView& list = shown.list;
-            // Colours that tell an inactive window's bar from an active one's.
+            // Colors that tell an inactive window's bar from an active one's.
             QPalette palette = list.palette();
             for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const auto colourRole = QPalette::ColorRole(role);
-                palette.setColor(QPalette::Inactive, colourRole,
-                                 palette.color(QPalette::Active, colourRole).darker(150));
+                const auto colorRole = QPalette::ColorRole(role);
+                palette.setColor(QPalette::Inactive, colorRole,
+                                 palette.color(QPalette::Active, colorRole).darker(150));
             }
             list.setPalette(palette);
             list.activateWindow();
@@ -351,7 +351,7 @@ private slots:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                           QPoint(right, list.LineRect(1).center().y()));
         QCOMPARE(list.Selected(), 1);
-        // The focus frame the focused list draws around the text would hide the ground there.
+        // The focus frame the focused list draws around the text would hide the background there.
         list.clearFocus();
         const QRgb highlight = list.palette().color(QPalette::Highlight).rgb();
         const QRect line = list.LineRect(1);
