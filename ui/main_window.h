@@ -26,8 +26,8 @@ public:
     explicit TfrmMain(MatchTransport& transport, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // 0: the player creates a game (host); 1: the player joins one (guest). Set by the
-    // start-up dialog before the window is first shown.
+    // Whether the player creates a game (host) or joins one (guest). Set by the start-up dialog
+    // before the window is first shown.
     Role Mode = Role::Host;
 
     TServerSocket sockServer;
