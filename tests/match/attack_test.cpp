@@ -4,7 +4,6 @@
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "tests/support/loopback_match.h"
 #include "tests/support/memory_meter.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/wait_until_settled.h"
 #include "toolkit/boxes/message_boxes.h"
 #include "toolkit/core/application_title.h"
 #include "toolkit/core/exception_guard.h"
@@ -42,6 +42,8 @@ constexpr int ReadingMilliseconds = 1000;
 // box, standing for what came meanwhile; how many came is printed.
 constexpr qint64 StallLimitMilliseconds = 1000;
 constexpr std::size_t MemoryGrowthLimit = 64 * 1024 * 1024;
+// How long the strangers' lines may take to settle after a flood.
+constexpr int SettleMilliseconds = 20000;
 
 // The fake window's records, with its notices shown as real boxes.
 class BoxedMatchWindow : public FakeMatchWindow {
@@ -129,23 +131,6 @@ QString Move(int column, int row) {
     return QStringLiteral("%1%2")
         .arg(column, 2, 10, QLatin1Char('0'))
         .arg(row, 2, 10, QLatin1Char('0'));
-}
-
-// Waits until what count counts has not changed for a while, longer than strangers' lines wait
-// for their count to be listed.
-bool WaitUntilSettled(const std::function<int()>& count) {
-    int last = count();
-    QElapsedTimer unchanged;
-    unchanged.start();
-    return QTest::qWaitFor(
-        [&] {
-            if (const int now = count(); now != last) {
-                last = now;
-                unchanged.restart();
-            }
-            return unchanged.elapsed() >= 2 * FoldedQuietMilliseconds;
-        },
-        20000);
 }
 
 // A thread with an event loop of its own, which Qt gives a wake-up descriptor: what a paint
@@ -256,7 +241,7 @@ void AttackTest::refusedPeersFlood() {
     QCOMPARE(attacker.Ask(flood), done);
     // Each is refused and leaves: two lines, listed or folded; none is lost.
     const QStringList events = QStringList{Refused} + leaving;
-    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }));
+    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }, SettleMilliseconds));
     copy.CheckWhatThePlayerMet(qPrintable(QTest::currentDataTag()));
     if (QTest::currentTestFailed()) {
         return;
@@ -328,7 +313,7 @@ void AttackTest::opponentResetAmidAFloodHasItsOwnLineAndTheOneReport() {
     copy.Play(11, 11);  // left unread: the opponent's end is a reset
     opponent->Kill();
     QCOMPARE(attacker.NextLine(60000), QStringLiteral("done 600"));
-    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }));
+    QVERIFY(WaitUntilSettled([&] { return copy.StrangersLines(events); }, SettleMilliseconds));
     copy.CheckWhatThePlayerMet("the opponent reset amid a flood of resets");
     if (QTest::currentTestFailed()) {
         return;
@@ -454,7 +439,7 @@ void AttackTest::peerHoldsManyConnections() {
     if (room > Held) {
         QTRY_COMPARE_WITH_TIMEOUT(refusedLines(), Held, 20000);
     } else {
-        QVERIFY(WaitUntilSettled(refusedLines));
+        QVERIFY(WaitUntilSettled(refusedLines, SettleMilliseconds));
     }
     const int held = copy.server.ConnectionCount() - 1;
     const int free = FreeDescriptors(DescriptorReserve);

@@ -1,13 +1,13 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/loopback_match.h"
 #include "tests/support/memory_meter.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/wait_until_settled.h"
 
 namespace {
 
@@ -21,23 +21,8 @@ constexpr int FloodSources = 16;
 // What the flood may take before the test gives up on it; it takes a few seconds unloaded.
 constexpr int FloodMilliseconds = 5 * 60 * 1000;
 constexpr std::size_t FloodGrowthLimit = 64 * 1024 * 1024;
-
-// Waits until what count counts has not changed for a while, longer than strangers' lines wait
-// for their count to be listed.
-bool WaitUntilSettled(const std::function<int()>& count) {
-    int last = count();
-    QElapsedTimer unchanged;
-    unchanged.start();
-    return QTest::qWaitFor(
-        [&] {
-            if (const int now = count(); now != last) {
-                last = now;
-                unchanged.restart();
-            }
-            return unchanged.elapsed() >= 2 * FoldedQuietMilliseconds;
-        },
-        60000);
-}
+// How long the strangers' lines may take to settle after the flood.
+constexpr int SettleMilliseconds = 60000;
 
 }  // namespace
 
@@ -147,7 +132,7 @@ void LoadTest::millionRefusedConnectionsLeaveTheMemoryBounded() {
     // Each has its refusal's line, listed or counted, and its leaving's, unless the host, holding
     // too many, closed it first: once the host has seen the last of them go, and they have been
     // quiet for a while.
-    QVERIFY(WaitUntilSettled(listedOrFolded));
+    QVERIFY(WaitUntilSettled(listedOrFolded, SettleMilliseconds));
     const int accounted = listedOrFolded();
     qInfo("%d strangers' lines listed or counted", accounted);
     QVERIFY(accounted >= FloodConnections && accounted <= 2 * FloodConnections);

@@ -4,14 +4,12 @@
 #include <QtTest>
 #include <algorithm>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "rules/move_message.h"
-#include "tests/support/direct_transport.h"
-#include "tests/support/fake_match_window.h"
+#include "tests/support/in_process_match.h"
 #include "toolkit/core/exception_guard.h"
 
 namespace {
@@ -95,7 +93,7 @@ enum class Arrival { HostsFirst, GuestsFirst, UnderTheNotices };
 
 // Match play against peers played in process on the twin of the network: every event is
 // delivered when the test says, so nothing waits and no port is used.
-class MatchTest : public QObject {
+class MatchTest : public QObject, InProcessMatch {
     Q_OBJECT
 
 private slots:
@@ -149,27 +147,16 @@ private:
         Guard([&] { match->PlayLocalMove(column, row); });
     }
 
-    FakeMatchWindow window;
-    QStringList errors;
-    std::unique_ptr<DirectTransport> network;
-    std::unique_ptr<Match> match;
     // The host's opponent, or the guest's host.
     DirectPeer* opponent = nullptr;
 };
 
 void MatchTest::init() {
-    window = FakeMatchWindow();
-    errors.clear();
-    SetExceptionHandler(
-        [this](const std::string& message) { errors << QString::fromStdString(message); });
-    network = std::make_unique<DirectTransport>();
-    match = std::make_unique<Match>(window, *network, GamePort);
+    MakeMatch();
 }
 
 void MatchTest::cleanup() {
-    match.reset();
-    network.reset();
-    SetExceptionHandler(nullptr);
+    FreeMatch();
 }
 
 void MatchTest::StartHost() {

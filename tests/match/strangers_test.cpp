@@ -1,12 +1,10 @@
 #include <QElapsedTimer>
 #include <QtTest>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "match/match.h"
-#include "tests/support/direct_transport.h"
-#include "tests/support/fake_match_window.h"
+#include "tests/support/in_process_match.h"
 #include "toolkit/core/exception_guard.h"
 
 namespace {
@@ -32,7 +30,7 @@ QString FoldedLine(int count) {
 // Connections that are not the game's, as match play meets them on the twin of the network: a
 // stranger who sat down and left before anyone moved frees the seat, a stranger's failure is
 // never reported, and strangers' lines fold under a flood while the game's never do.
-class StrangersTest : public QObject {
+class StrangersTest : public QObject, InProcessMatch {
     Q_OBJECT
 
 private slots:
@@ -61,25 +59,14 @@ private:
     void RefusedCome(int count);
     int CountLines(const QString& text) const { return int(window.StatusTexts().count(text)); }
 
-    FakeMatchWindow window;
-    QStringList errors;
-    std::unique_ptr<DirectTransport> network;
-    std::unique_ptr<Match> match;
 };
 
 void StrangersTest::init() {
-    window = FakeMatchWindow();
-    errors.clear();
-    SetExceptionHandler(
-        [this](const std::string& message) { errors << QString::fromStdString(message); });
-    network = std::make_unique<DirectTransport>();
-    match = std::make_unique<Match>(window, *network, GamePort);
+    MakeMatch();
 }
 
 void StrangersTest::cleanup() {
-    match.reset();
-    network.reset();
-    SetExceptionHandler(nullptr);
+    FreeMatch();
 }
 
 void StrangersTest::StartHost() {
