@@ -243,7 +243,18 @@ WaitForWindow() {
         kill -0 "$pid" 2>/dev/null || Fail "process $pid ended before it showed \"$caption\""
         sleep 0.1
     done
-    Fail "process $pid showed no window \"$caption\" $width${width:+x}$height"
+    Fail "process $pid showed no window \"$caption\" $width${width:+x}$height; it shows:" \
+        "$(VisibleWindowsOf "$pid")"
+}
+
+# The visible windows of process $1, each as its caption, size and place, on one line.
+VisibleWindowsOf() {
+    local window
+    for window in $(xdotool search --all --onlyvisible --pid "$1" --name . 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+        printf '"%s" %sx%s at %s,%s; ' "$(xdotool getwindowname "$window" 2>/dev/null)" \
+            "$WIDTH" "$HEIGHT" "$X" "$Y"
+    done
 }
 
 # Prints the id of a visible window of process $1 captioned $2 other than window $3.
