@@ -10,23 +10,55 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "toolkit/core/exception_guard.h"
 
 namespace {
 
-// The frame as the window system last reported it; none before the window was framed. Asked of
-// the platform window: the widget's own copy is only brought up to date by moves and resizes.
-// Between the window manager's taking the window into its frame and its telling the frame's
-// size, Qt measures the frame from the windows' tree and may come up with sides below zero:
-// that is no frame yet either.
-QMargins KnownFrame(const QWidget& window) {
-    const QWindow* handle = window.windowHandle();
-    const QMargins frame = handle ? handle->frameMargins() : QMargins();
-    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) {
+// A reply of the X server: xcb hands it over, to be freed with free().
+template <typename Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The frame that the X window manager tells in the window's _NET_FRAME_EXTENTS; none before it
+// has told it.
+QMargins ToldFrame(xcb_connection_t* connection, xcb_window_t window) {
+    static constexpr char Name[] = "_NET_FRAME_EXTENTS";
+    static const xcb_atom_t extents = [connection] {
+        const auto cookie = xcb_intern_atom(connection, 0, sizeof Name - 1, Name);
+        const XReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    const auto cookie = xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+    const XReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4 * sizeof(std::uint32_t)) {
         return {};
     }
-    return frame;
+    // Left, right, top, bottom.
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+// The frame as the window system last reported it; none before the window was framed. Under X
+// the window manager's own word, not Qt's frameMargins(): until the window manager has told the
+// frame, Qt measures it from the windows' tree, which between the window manager's taking the
+// window into its frame and its placing it there gives a frame that is none (the window at the
+// frame's corner, or sides below zero). Elsewhere asked of the platform window: the widget's own
+// copy is only brought up to date by moves and resizes.
+QMargins KnownFrame(const QWidget& window) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Not winId(), which would make the window's native window before its time.
+        const xcb_window_t id = xcb_window_t(window.internalWinId());
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return id == XCB_WINDOW_NONE ? QMargins() : ToldFrame(x11->connection(), id);
+    }
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 // Keeps a shown window centered by its frame as the window system tells that frame, which some
