@@ -51,10 +51,38 @@ Shot() {
     import -window root "$work/$1.png"
 }
 
-# A press of the left button at ($1, $2) of the screen; the pointer goes back to rest. Weston
-# follows the X pointer in its own time and tells nobody: each step gets a fifth of a second.
+# How many times the program has been told, in the protocol log that WAYLAND_DEBUG writes, of
+# the pointer coming or moving over its windows (enter|motion) or leaving them (leave).
+PointerEvents() {
+    local count
+    count=$(grep -cE "wl_pointer@[0-9]+\\.($1)\\(" "$work/protocol" 2>/dev/null) || true
+    echo "${count:-0}"
+}
+
+# Waits, at most 5 s, until the program has been told of the pointer $1 more often than $2
+# times, or has ended.
+WaitForPointer() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        (($(PointerEvents "$1") > $2)) && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
+# A press of the left button at ($1, $2) of the screen, on one of the program's windows; the
+# pointer goes back to rest, off them. Weston follows the X pointer in its own time and tells
+# nobody, but it tells the program: the button is pressed once the program has heard of the
+# pointer's move there, and the next press waits until it has heard of the pointer leaving,
+# else a loaded Weston would take a press where the pointer was before.
 Press() {
-    xdotool mousemove "$1" "$2" sleep 0.2 click 1 sleep 0.2 mousemove $rest
+    local moves leaves
+    moves=$(PointerEvents 'enter|motion')
+    xdotool mousemove "$1" "$2"
+    WaitForPointer 'enter|motion' "$moves"
+    leaves=$(PointerEvents leave)
+    xdotool click 1 sleep 0.2 mousemove $rest
+    WaitForPointer leave "$leaves"
 }
 
 # A press on control $3 (one of x_session.sh's control_at) of the window whose client area
@@ -213,9 +241,17 @@ read -r notice_left notice_top notice_width _ <<<"$shown"
 Press $((notice_left + notice_width - close_button)) $((notice_top + 15))
 Eventually ShowsNothingNew main
 
-Press $((main_right - close_button)) $((board_top - 15))
-status=0
-WaitForEnd "$program_pid" || status=$?
+# A loaded Weston may still lose a press: a close button that was not taken is pressed again
+# (at most three times, each given 10 s), and the output says so; the program must then end
+# with code 0.
+status=124
+for press in 1 2 3; do
+    Press $((main_right - close_button)) $((board_top - 15))
+    status=0
+    wait_limit=10 WaitForEnd "$program_pid" || status=$?
+    ((status == 124)) || break
+    echo "the main window's close button, pressed $press times, has not ended the program yet"
+done
 program_pid=
 ((status == 0)) || Fail "the program ended with code $status: $(tail -n 5 "$work/output")"
 echo "PASS: on Wayland, the program's windows and their title bars under Weston"
