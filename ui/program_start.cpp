@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "program_identity.h"
 #include "toolkit/boxes/message_boxes.h"
@@ -53,13 +55,22 @@ int RunProgram(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     SetUpApplication();
 
-    ProgramWindows windows;
-    windows.frmLogin.exec();
-    if (LoginOk) {
-        QObject::connect(&windows.frmMain, &TfrmMain::Closed, &application,
-                         &QCoreApplication::quit);
-        windows.frmMain.show();
-        application.exec();
+    {
+        ProgramWindows windows;
+        windows.frmLogin.exec();
+        if (LoginOk) {
+            QObject::connect(&windows.frmMain, &TfrmMain::Closed, &application,
+                             &QCoreApplication::quit);
+            windows.frmMain.show();
+            application.exec();
+        }
+    }
+    if (OnWayland()) {
+        // Qt's Wayland platform (6.4) may wait for ever for its event thread as the application
+        // object goes. The program's own objects are gone by now: what is left, memory and
+        // descriptors, the system takes back.
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     return 0;
 }
