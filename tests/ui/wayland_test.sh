@@ -20,10 +20,6 @@ command -v weston >/dev/null || { echo "SKIP: Weston is not installed here"; exi
 compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
     { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed here"; exit 77; }
 
-# Under AddressSanitizer: Mesa's EGL driver, which Qt's Wayland platform loads and unloads again,
-# leaves an allocation whose stack only a full unwind traces to it (tools/lsan-suppressions.txt).
-[[ -z ${ASAN_OPTIONS:-} ]] || export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
-
 KeepTidy
 screen_width=1280 screen_height=1024
 StartDisplay "${screen_width}x$screen_height"
