@@ -21,6 +21,17 @@ struct InkCount {
     bool LooksSolid() const { return ink > 20 && SolidShare() >= 0.6; }
 };
 
+// The pixels of the area that have the color.
+inline int CountPixels(const QImage& image, const QRect& area, QRgb color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixel(x, y) == color;
+        }
+    }
+    return count;
+}
+
 inline int ChannelDistance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});

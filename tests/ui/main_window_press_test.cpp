@@ -10,6 +10,7 @@
 #include "match/match.h"
 #include "tests/support/direct_transport.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/solid_ink.h"
 #include "toolkit/core/exception_guard.h"
 #include "toolkit/widgets/list_view.h"
 #include "ui/main_window.h"
@@ -40,17 +41,6 @@ QImage Shown(QWidget& widget) {
         .toImage()
         .scaled(widget.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .convertToFormat(QImage::Format_RGB32);
-}
-
-// The pixels of the area that have the color.
-int Count(const QImage& image, const QRect& area, QRgb color) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            count += image.pixel(x, y) == color;
-        }
-    }
-    return count;
 }
 
 // The box of the stone at the intersection, where the cursor's frame shows.
@@ -246,7 +236,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         QWidget& board = BoardOf(*window_);
         const QImage before = Shown(board);
-        QCOMPARE(Count(before, before.rect(), CursorRgb), 0);
+        QCOMPARE(CountPixels(before, before.rect(), CursorRgb), 0);
         QVERIFY(QApplication::focusWidget() != &board);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -255,16 +245,16 @@ private slots:
         const QRect box = StoneBox(10, 10);
         const QRegion frame = QRegion(box) - box.adjusted(2, 2, -2, -2);
         for (const QRect& part : frame) {
-            QCOMPARE(Count(shown, part, CursorRgb), part.width() * part.height());
+            QCOMPARE(CountPixels(shown, part, CursorRgb), part.width() * part.height());
         }
-        QCOMPARE(Count(shown, shown.rect(), CursorRgb), 144);
+        QCOMPARE(CountPixels(shown, shown.rect(), CursorRgb), 144);
         // Inside the frame the intersection shows as it is.
         QCOMPARE(shown.copy(box.adjusted(2, 2, -2, -2)), before.copy(box.adjusted(2, 2, -2, -2)));
 
         QTest::keyClick(&board, Qt::Key_Right);
         shown = Shown(board);
         QCOMPARE(shown.copy(box), before.copy(box));
-        QCOMPARE(Count(shown, StoneBox(11, 10), CursorRgb), 144);
+        QCOMPARE(CountPixels(shown, StoneBox(11, 10), CursorRgb), 144);
 
         QTest::keyClick(&board, Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != &board);

@@ -59,17 +59,6 @@ bool LineShowsIcon(TListView& list, int line, StatusIcon icon) {
     return false;
 }
 
-// The pixels of the area that have the color.
-int Count(const QImage& image, const QRect& area, QRgb color) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            count += image.pixel(x, y) == color;
-        }
-    }
-    return count;
-}
-
 QRect Extent(const QImage& image, const QRect& area, QRgb color) {
     QRect extent;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -99,8 +88,8 @@ private slots:
         const QImage board = BoardPicture(window);
         QCOMPARE(board.size(), QSize(400, 400));
         for (int i = 1; i <= 19; ++i) {
-            QCOMPARE(Count(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), BlackRgb), 360);
-            QCOMPARE(Count(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), BlackRgb), 360);
+            QCOMPARE(CountPixels(board, QRect(QPoint(20, 20 * i), QPoint(379, 20 * i)), BlackRgb), 360);
+            QCOMPARE(CountPixels(board, QRect(QPoint(20 * i, 20), QPoint(20 * i, 379)), BlackRgb), 360);
             QCOMPARE(board.pixel(19, 20 * i), BoardRgb);
             QCOMPARE(board.pixel(20 * i, 19), BoardRgb);
             QCOMPARE(board.pixel(381, 20 * i), BoardRgb);
@@ -149,8 +138,8 @@ private slots:
         QVERIFY(inkAbove > 19 * 6);
         // Every label has ink, and none reaches the pixel next to the first line of the grid.
         for (int i = 1; i <= 19; ++i) {
-            QVERIFY(Count(board, QRect(QPoint(20 * i - 6, 0), QPoint(20 * i + 9, 19)), ink) > 0);
-            QVERIFY(Count(board, QRect(QPoint(0, 20 * i - 6), QPoint(19, 20 * i + 9)), ink) > 0);
+            QVERIFY(CountPixels(board, QRect(QPoint(20 * i - 6, 0), QPoint(20 * i + 9, 19)), ink) > 0);
+            QVERIFY(CountPixels(board, QRect(QPoint(0, 20 * i - 6), QPoint(19, 20 * i + 9)), ink) > 0);
         }
         for (int i = 20; i < 380; ++i) {
             QVERIFY2(board.pixel(i, 19) == BoardRgb, qPrintable(QString::number(i)));
@@ -166,7 +155,7 @@ private slots:
         window.DrawStone(1, 1, White);
         QImage board = BoardPicture(window);
         QCOMPARE(Extent(board, board.rect(), WhiteRgb), QRect(QPoint(10, 10), QPoint(29, 29)));
-        const int whiteDisc = Count(board, board.rect(), WhiteRgb);
+        const int whiteDisc = CountPixels(board, board.rect(), WhiteRgb);
         // Ink of the labels "1" above column 1 and left of row 1 is painted over.
         int labelInkCovered = 0;
         for (int y = 10; y < 30; ++y) {
@@ -180,7 +169,7 @@ private slots:
         window.DrawStone(2, 1, Black);
         window.DrawStone(1, 2, Black);
         board = BoardPicture(window);
-        QCOMPARE(Count(board, board.rect(), WhiteRgb), whiteDisc);
+        QCOMPARE(CountPixels(board, board.rect(), WhiteRgb), whiteDisc);
         QCOMPARE(board.pixel(29, 19), WhiteRgb);
         QCOMPARE(board.pixel(30, 19), BlackRgb);
         QCOMPARE(board.pixel(19, 29), WhiteRgb);
