@@ -237,17 +237,9 @@ read -r notice_left notice_top notice_width _ <<<"$shown"
 Press $((notice_left + notice_width - close_button)) $((notice_top + 15))
 Eventually ShowsNothingNew main
 
-# A loaded Weston may still lose a press: a close button that was not taken is pressed again
-# (at most three times, each given 10 s), and the output says so; the program must then end
-# with code 0.
-status=124
-for press in 1 2 3; do
-    Press $((main_right - close_button)) $((board_top - 15))
-    status=0
-    wait_limit=10 WaitForEnd "$program_pid" || status=$?
-    ((status == 124)) || break
-    echo "the main window's close button, pressed $press times, has not ended the program yet"
-done
+Press $((main_right - close_button)) $((board_top - 15))
+status=0
+WaitForEnd "$program_pid" || status=$?
 program_pid=
 ((status == 0)) || Fail "the program ended with code $status: $(tail -n 5 "$work/output")"
 echo "PASS: on Wayland, the program's windows and their title bars under Weston"
